@@ -1,0 +1,29 @@
+# add_test_folder(NAME LABEL lib...): every .cpp of the calling folder becomes one GoogleTest
+# executable, its tests registered with CTest under LABEL (unit, integration or gui).
+function(add_test_folder name label)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARGN})
+  target_compile_definitions(${name} PRIVATE
+    TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# add_fuzz_target(NAME source lib...): a libFuzzer executable, built only with OROGENA_FUZZ.
+function(add_fuzz_target name source)
+  if(NOT OROGENA_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  add_dependencies(fuzz_all ${name})
+endfunction()
+
+if(OROGENA_FUZZ)
+  add_custom_target(fuzz_all)
+endif()

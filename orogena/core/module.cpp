@@ -1,0 +1,82 @@
+#include <stdlib.h>
+
+#include "orogena/core/module_state.h"
+
+ModuleState g_module = {NULL, 0, 0, NULL};
+
+void reset_module_state(void) {
+  free(g_module.context);
+  g_module.context = NULL;
+  g_module.context_allocated = 0;
+  g_module.defaults_set = 0;
+  g_module.cancel_panel = NULL;
+}
+
+/* ---- What the host sees ------------------------------------------------------------------ */
+
+void *module_startup(void) { return (void *)4; }
+
+void module_shutdown(void *server_data) { (void)server_data; }
+
+static LWServerRecord g_servers[] = {
+    {LW_CLASS_COMMAND_SEQUENCE, "Orogena", import_activate, NULL},
+    {NULL, NULL, NULL, NULL},
+};
+
+extern "C" __attribute__((visibility("default"))) LWModuleDescriptor _mod_descrip;
+LWModuleDescriptor _mod_descrip = {
+    LW_MODULE_SYNC, LW_MODULE_VERSION, LW_MACHINE_WORD, module_startup, module_shutdown,
+    g_servers,
+};
+
+/* ---- One run ----------------------------------------------------------------------------- */
+
+static void clean_up(ImportContext *ctx, int code, int report) {
+  close_cancel_panel(ctx);
+  if (report) report_result(ctx, code);
+  release_run_buffers(ctx);
+}
+
+// The steps up to the mesh build; returns the code the run ends with.
+static int run_steps(ImportContext *ctx) {
+  int rc = bind_host_services(ctx);
+  if (rc != RESULT_OK) return rc;
+  if ((rc = load_preview_images(ctx)) != RESULT_OK) return rc;
+  if ((rc = open_area_panel(ctx)) != RESULT_OK) return rc;
+  if ((rc = alloc_grids(ctx)) != RESULT_OK) return rc;
+  if (open_cancel_panel(ctx) != RESULT_OK) return RESULT_REPORTED;
+  ctx->samples_found = 0;
+  if ((rc = read_elevations(ctx)) != RESULT_OK) return rc;
+  if (ctx->samples_found == 0) {
+    show_error(ctx, "No data !!", NULL);
+    rc = RESULT_REPORTED;
+  } else if ((rc = build_mesh(ctx)) != RESULT_OK) {
+    return rc;
+  }
+  // The texture is written even after "No data !!": it then shows an empty area.
+  if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return -1;
+  return rc;
+}
+
+int import_activate(int version, LWGlobalFunc *global, void *local, void *server_data) {
+  (void)server_data;
+  if (version != LW_COMMAND_VERSION) return 1;
+  if (!g_module.context_allocated) {
+    // Zeroed, so that a binding that fails on the very first run leaves no stale buffer
+    // pointers for the clean-up to release.
+    g_module.context = (ImportContext *)calloc(1, sizeof(ImportContext));
+    if (g_module.context == NULL) return 3;
+    g_module.context_allocated = 1;
+  }
+  ImportContext *ctx = g_module.context;
+  ctx->mod_command = (LWModCommand *)local;
+  ctx->global_fn = global;
+
+  int rc = run_steps(ctx);
+  if (rc == -1) {
+    clean_up(ctx, rc, 0);
+    return 3;
+  }
+  clean_up(ctx, rc, 1);
+  return 0;
+}

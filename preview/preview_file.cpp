@@ -1,0 +1,2 @@
+// Placeholder until the preview definition lands.
+#include "preview/preview_file.h"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once as released, once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then short libFuzzer runs of the file decoders.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+run_ctest() {
+  # Real-window tests need an X server; one virtual display serves the whole run.
+  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" --timeout 600)
+}
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+echo "== tests"
+run_ctest build
+
+echo "== build with sanitizers"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOROGENA_SANITIZE=ON -DOROGENA_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+echo "== tests with sanitizers"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+
+echo "== fuzzing"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOROGENA_FUZZ=ON \
+  -DOROGENA_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_all
+fuzzers=$(find build-fuzz/bin -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+for f in $fuzzers; do
+  corpus="build-fuzz/corpus/$(basename "$f")"
+  mkdir -p "$corpus"
+  echo "-- $(basename "$f")"
+  "$f" -max_total_time=15 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+done
+echo "all tests passed"
