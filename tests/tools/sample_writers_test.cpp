@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,14 @@ class TempDir {
 };
 
 std::vector<unsigned char> read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  std::error_code ec;
+  std::vector<unsigned char> bytes(static_cast<size_t>(fs::file_size(path, ec)));
+  if (ec) return {};
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  return bytes;
 }
 
 TEST(Gtopo30Tiles, NamesFollowTheWestEdgeAndNorthEdge) {
