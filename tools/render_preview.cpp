@@ -20,11 +20,11 @@ using namespace sample;
 
 const char kUsage[] =
     "usage: render-preview --preview DEMPrev_GTOPO30.raw --out MAP.png\n"
-    "                      [--area LABEL WEST SOUTH EAST NORTH]... [--title TEXT]\n"
+    "                      [--area LABEL LON LAT WIDTH HEIGHT]... [--title TEXT]\n"
     "\n"
     "Draws a GTOPO30 preview file as a world map (2048 x 1024) and, for every --area\n"
-    "(decimal degrees, east and north positive), outlines it on the map and adds a zoomed\n"
-    "inset below.\n";
+    "(centre and widths in decimal degrees, east and north positive), outlines it on the\n"
+    "map and adds a zoomed inset below.\n";
 
 struct Area {
   std::string label;
@@ -140,13 +140,19 @@ int main(int argc, char **argv) {
     } else if (arg == "--area" && i + 5 < argc) {
       Area a;
       a.label = argv[++i];
-      double *v[4] = {&a.west, &a.south, &a.east, &a.north};
-      for (double *d : v) {
+      double v[4];
+      for (double &d : v) {
         char *end = nullptr;
-        *d = std::strtod(argv[++i], &end);
-        if (*end != '\0' || end == argv[i]) return usage_error("--area: not a number: " + std::string(argv[i]));
+        d = std::strtod(argv[++i], &end);
+        if (*end != '\0' || end == argv[i] || !std::isfinite(d))
+          return usage_error("--area: not a number: " + std::string(argv[i]));
       }
-      if (!(a.west < a.east && a.south < a.north)) return usage_error("--area: empty area " + a.label);
+      if (!(v[2] > 0 && v[3] > 0 && v[2] <= 360 && v[3] <= 180))
+        return usage_error("--area " + a.label + ": widths must be above 0");
+      a.west = v[0] - v[2] / 2;
+      a.east = v[0] + v[2] / 2;
+      a.south = v[1] - v[3] / 2;
+      a.north = v[1] + v[3] / 2;
       areas.push_back(a);
     } else {
       return usage_error("unknown or incomplete argument: " + arg);
