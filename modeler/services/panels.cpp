@@ -37,19 +37,8 @@ int text_width_of(const char *text) {
 
 /* ---- The panel image ------------------------------------------------------------------ */
 
-void ensure_image(Panel &panel) {
-  const int w = std::max(panel.w, 0), h = std::max(panel.h, 0);
-  if (panel.image_w == w && panel.image_h == h && !panel.image.empty()) return;
-  uint8_t bg[3];
-  background_rgb(bg);
-  panel.image_w = w;
-  panel.image_h = h;
-  panel.image.assign(static_cast<size_t>(w) * h * 3, 0);
-  for (size_t i = 0; i < panel.image.size(); i += 3) std::copy(bg, bg + 3, &panel.image[i]);
-}
-
 void fill_image(Panel &panel, const uint8_t rgb[3], int x, int y, int w, int h) {
-  ensure_image(panel);
+  ensure_panel_image(panel);
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = static_cast<int>(std::min<long>(static_cast<long>(x) + w, panel.image_w));
   const int y1 = static_cast<int>(std::min<long>(static_cast<long>(y) + h, panel.image_h));
@@ -397,6 +386,22 @@ std::vector<Panel *> live_panels() {
   return g_panels;
 }
 
+bool panel_alive(const Panel *panel) {
+  return alive(panel);
+}
+
+void ensure_panel_image(Panel &panel) {
+  const int w = std::max(panel.w, 0), h = std::max(panel.h, 0);
+  if (panel.image_w == w && panel.image_h == h &&
+      panel.image.size() == static_cast<size_t>(w) * h * 3)
+    return;
+  uint8_t bg[3];
+  background_rgb(bg);
+  panel.image_w = w;
+  panel.image_h = h;
+  fill_rgb(panel.image, static_cast<size_t>(w) * h, bg);
+}
+
 void destroy_all_panels() {
   for (Panel *p : g_panels) delete p;
   g_panels.clear();
@@ -406,7 +411,7 @@ void destroy_all_panels() {
 
 void panel_draw(Panel &panel) {
   panel.texts.clear();
-  ensure_image(panel);
+  ensure_panel_image(panel);
   if (panel.draw != nullptr) panel.draw(&panel, panel.user_data, DR_RENDER);
   if (alive(&panel)) changed(panel);
 }

@@ -83,6 +83,10 @@ LWPanelFuncs *panel_services();
 
 // Panels the module created and has not destroyed yet.
 std::vector<Panel *> live_panels();
+// Whether the handle is a panel the module created and has not destroyed.
+bool panel_alive(const Panel *panel);
+// Sizes the panel's image to the panel, erased to the background, if it is not so already.
+void ensure_panel_image(Panel &panel);
 // Destroys every panel still alive (the host's end).
 void destroy_all_panels();
 

@@ -135,10 +135,9 @@ LWRasterID create(int w, int h, int flags) {
   auto *r = new LWRaster();
   r->w = w;
   r->h = h;
-  r->rgb.resize(static_cast<size_t>(w) * h * 3);
   uint8_t bg[3];
   background_rgb(bg);
-  fill(r, bg, 0, 0, w, h);
+  fill_rgb(r->rgb, static_cast<size_t>(w) * h, bg);
   g_rasters.insert(r);
   return r;
 }
@@ -151,17 +150,8 @@ void destroy(LWRasterID raster) {
 
 void blit_panel(LWRasterID raster, int sx, int sy, LWPanelID panel, int dx, int dy, int w, int h) {
   if (!alive(raster) || panel == nullptr) return;
-  bool found = false;
-  for (Panel *p : live_panels()) found = found || p == panel;
-  if (!found) return;
-  if (panel->image_w != panel->w || panel->image_h != panel->h) {
-    uint8_t bg[3];
-    background_rgb(bg);
-    panel->image_w = std::max(panel->w, 0);
-    panel->image_h = std::max(panel->h, 0);
-    panel->image.assign(static_cast<size_t>(panel->image_w) * panel->image_h * 3, 0);
-    for (size_t i = 0; i < panel->image.size(); i += 3) std::copy(bg, bg + 3, &panel->image[i]);
-  }
+  if (!panel_alive(panel)) return;
+  ensure_panel_image(*panel);
   for (int j = 0; j < h; j++) {
     const int ry = sy + j, py = dy + j;
     if (ry < 0 || ry >= raster->h || py < 0 || py >= panel->image_h) continue;
@@ -214,6 +204,15 @@ void palette_rgb(int color, uint8_t rgb[3]) {
     }
   }
   std::copy(v, v + 3, rgb);
+}
+
+void fill_rgb(std::vector<uint8_t> &buffer, size_t pixels, const uint8_t rgb[3]) {
+  if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+    buffer.assign(pixels * 3, rgb[0]);
+    return;
+  }
+  buffer.resize(pixels * 3);
+  for (size_t i = 0; i < pixels; i++) std::copy(rgb, rgb + 3, &buffer[i * 3]);
 }
 
 void background_rgb(uint8_t rgb[3]) {

@@ -8,6 +8,7 @@
 #ifndef MODELER_SERVICES_RASTERS_H
 #define MODELER_SERVICES_RASTERS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,9 @@ void destroy_all_rasters();
 
 // The RGB colour of a host palette code (LWP_*) or of a small colour index.
 void palette_rgb(int color, uint8_t rgb[3]);
+
+// Sets `pixels` RGB pixels of the buffer, resized to fit, to one colour.
+void fill_rgb(std::vector<uint8_t> &buffer, size_t pixels, const uint8_t rgb[3]);
 
 // The colour erase paints: the panel background.
 void background_rgb(uint8_t rgb[3]);
