@@ -92,7 +92,9 @@ bool parse_body(const std::string &body, double *degrees, std::string *error) {
     bool last = i + 1 == parts.size();
     if (!(last ? parse_plain(parts[i], &value[i]) : parse_count(parts[i], &value[i]))) {
       *error = "'" + parts[i] + "' is not a number of " +
-               (i == 0 ? "degrees" : i == 1 ? "minutes" : "seconds");
+               (i == 0   ? "degrees"
+                : i == 1 ? "minutes"
+                         : "seconds");
       return false;
     }
     if (i > 0 && value[i] >= 60) {
@@ -138,7 +140,9 @@ bool parse_angle(const std::string &raw, AngleKind kind, PanelAngle *angle, std:
     sign = true;
     text.erase(0, 1);
   }
-  const char last = text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+  const char last = text.empty()
+                        ? '\0'
+                        : static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
   if (last == 'N' || last == 'S' || last == 'E' || last == 'W') {
     // "16s" ends in the seconds' unit, not in South: S is a hemisphere only after a unit
     // letter, a digit after a colon, or a plain decimal number.
@@ -173,10 +177,18 @@ bool parse_angle(const std::string &raw, AngleKind kind, PanelAngle *angle, std:
   if (!parse_body(text, &degrees, error)) return false;
 
   /* --- Range, then whole seconds as the panel holds them --- */
-  const double limit = kind == AngleKind::latitude ? 90.0 : kind == AngleKind::longitude ? 180.0 : 360.0;
+  const double limit = kind == AngleKind::latitude    ? 90.0
+                       : kind == AngleKind::longitude ? 180.0
+                                                      : 360.0;
   if (degrees > limit) {
-    *error = std::string(kind == AngleKind::latitude ? "a latitude" : kind == AngleKind::longitude ? "a longitude" : "a width") +
-             " must be at most " + (limit == 90.0 ? "90" : limit == 180.0 ? "180" : "360") + " degrees";
+    *error = std::string(kind == AngleKind::latitude    ? "a latitude"
+                         : kind == AngleKind::longitude ? "a longitude"
+                                                        : "a width") +
+             " must be at most " +
+             (limit == 90.0    ? "90"
+              : limit == 180.0 ? "180"
+                               : "360") +
+             " degrees";
     return false;
   }
   const long long total = std::llround(degrees * 3600.0);
@@ -360,11 +372,11 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req, bool *help, st
       return false;
     }
   }
-  const char *missing = !have_type     ? "--type"
-                        : !have_dir    ? "--dir"
-                        : !have_center ? "--center"
-                        : !have_size   ? "--size"
-                        : !have_grid   ? "--grid"
+  const char *missing = !have_type               ? "--type"
+                        : !have_dir              ? "--dir"
+                        : !have_center           ? "--center"
+                        : !have_size             ? "--size"
+                        : !have_grid             ? "--grid"
                         : req->save_path.empty() ? "--save"
                                                  : nullptr;
   if (missing) {

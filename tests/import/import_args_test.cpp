@@ -28,13 +28,13 @@ TEST(ImportAngles, WrittenFormsGiveThePanelsFields) {
       {"38:13:15N", AngleKind::latitude, false, 38, 13, 15},
       {"38d13m15s", AngleKind::latitude, false, 38, 13, 15},  // s is seconds here, not South
       {"38d13m15sS", AngleKind::latitude, true, 38, 13, 15},
-      {"33.5s", AngleKind::latitude, true, 33, 30, 0},        // and South here
+      {"33.5s", AngleKind::latitude, true, 33, 30, 0},  // and South here
       {"38:13", AngleKind::latitude, false, 38, 13, 0},
-      {"12d30s", AngleKind::latitude, false, 12, 0, 30},      // minutes left out
+      {"12d30s", AngleKind::latitude, false, 12, 0, 30},  // minutes left out
       {"90", AngleKind::latitude, false, 90, 0, 0},
       {"1:30", AngleKind::width, false, 1, 30, 0},
-      {"0.00028", AngleKind::width, false, 0, 0, 1},          // rounded to the second
-      {"59.99999", AngleKind::width, false, 60, 0, 0},        // the carry reaches degrees
+      {"0.00028", AngleKind::width, false, 0, 0, 1},    // rounded to the second
+      {"59.99999", AngleKind::width, false, 60, 0, 0},  // the carry reaches degrees
   };
   for (const auto &c : cases) {
     PanelAngle a;
@@ -138,10 +138,11 @@ TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
 TEST(ImportScript, TypesAnglesBeforeHemispheresAndScalesBeforeGeocentric) {
   modeler::ImportRequest req;
   std::string error;
-  ASSERT_TRUE(parse("--type gsi --dir my\\data\"dir --center 140:52:16W 38d13m15sS --size 80km "
-                    "1:30 --grid 60 40 --mode geocentric --scale 2 3 0.5 --option Sea_level=12 "
-                    "--save a.obj",
-                    &req, &error))
+  ASSERT_TRUE(
+      parse("--type gsi --dir my\\data\"dir --center 140:52:16W 38d13m15sS --size 80km "
+            "1:30 --grid 60 40 --mode geocentric --scale 2 3 0.5 --option Sea_level=12 "
+            "--save a.obj",
+            &req, &error))
       << error;
   EXPECT_EQ(modeler::import_script(req),
             "# modeler import\n"

@@ -129,8 +129,9 @@ TEST(ImportCommand, MakesTheSameMeshAsTheBatchScriptAUserWouldType) {
 TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {
   TempDir dir;
   const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
-  Result r = run_in(dir.path(), modeler + " import --type gsi --dir . --center 140 95N --size 1 1 "
-                                          "--grid 50 50 --save a.obj");
+  Result r = run_in(dir.path(), modeler +
+                                    " import --type gsi --dir . --center 140 95N --size 1 1 "
+                                    "--grid 50 50 --save a.obj");
   EXPECT_EQ(r.status, 2);
   const std::string err = read_text(dir.path() + "/stderr.txt");
   EXPECT_NE(err.find("--center: latitude '95N'"), std::string::npos) << err;
