@@ -29,9 +29,13 @@ namespace {
 const double kDefaultLon = 140.87111111111111, kDefaultLat = 38.220833333333333;
 const int kCols = 4800, kRows = 6000;
 
-LWMonitor *no_monitor(const char *, const char *) { return nullptr; }
+LWMonitor *no_monitor(const char *, const char *) {
+  return nullptr;
+}
 LWMonitorFuncs g_monitor_funcs = {no_monitor, nullptr};
-void print_message(const char *a, const char *b) { std::fprintf(stderr, "%s %s\n", a, b ? b : ""); }
+void print_message(const char *a, const char *b) {
+  std::fprintf(stderr, "%s %s\n", a, b ? b : "");
+}
 LWMessageFuncs g_message_funcs = {print_message, print_message, nullptr};
 
 uint32_t mix(uint32_t x) {
@@ -111,23 +115,35 @@ size_t make_mem_files(const std::string &dir, const ImportContext *area) {
 
 /* ---- Timing -------------------------------------------------------------------------- */
 
-double median_ms(int rounds, const std::function<void()> &work) {
-  std::vector<double> times;
-  work(); // warm the page cache and the allocator
+double cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Median wall time; the median processor time of the same rounds goes to *cpu (on a shared
+// machine the wall time also holds the waits for a free core).
+double median_ms(int rounds, const std::function<void()> &work, double *cpu) {
+  std::vector<double> times, cpus;
+  work();  // warm the page cache and the allocator
   for (int i = 0; i < rounds; i++) {
+    double c0 = cpu_ms();
     auto t0 = std::chrono::steady_clock::now();
     work();
     auto t1 = std::chrono::steady_clock::now();
+    cpus.push_back(cpu_ms() - c0);
     times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpus.begin(), cpus.end());
+  *cpu = cpus[cpus.size() / 2];
   return times[times.size() / 2];
 }
 
 struct Run {
   ImportContext *ctx;
-  explicit Run(const std::string &data_dir, double lon, double lat, double w, double h,
-               int cols, int rows) {
+  explicit Run(const std::string &data_dir, double lon, double lat, double w, double h, int cols,
+               int rows) {
     ctx = static_cast<ImportContext *>(std::calloc(1, sizeof(ImportContext)));
     ctx->monitor_funcs = &g_monitor_funcs;
     ctx->message_funcs = &g_message_funcs;
@@ -161,7 +177,7 @@ struct Run {
   }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
@@ -177,7 +193,8 @@ int main(int argc, char **argv) {
 
   /* ---- GTOPO30 ---- */
   Run small(dem, kDefaultLon, kDefaultLat, 1, 1, 50, 50);
-  double t_small = median_ms(rounds, [&] { small.read(read_gtopo30); });
+  double c_small, t_small = median_ms(
+                      rounds, [&] { small.read(read_gtopo30); }, &c_small);
   int32_t small_samples = 0;
   {
     alloc_grids(small.ctx);
@@ -185,37 +202,48 @@ int main(int argc, char **argv) {
     small_samples = small.ctx->samples_found;
   }
 
-  Run whole(dem, 160, 15, 40, 50, 50, 50); // exactly the tile E140N40
-  double t_whole = median_ms(rounds, [&] { whole.read(read_gtopo30); });
+  Run whole(dem, 160, 15, 40, 50, 50, 50);  // exactly the tile E140N40
+  double c_whole, t_whole = median_ms(
+                      rounds, [&] { whole.read(read_gtopo30); }, &c_whole);
 
   // The plain work a whole tile needs at least: read it all and swap every sample.
   std::vector<uint8_t> block(1 << 20);
   std::vector<int16_t> swapped(block.size() / 2);
   volatile int64_t sink = 0;
-  double t_plain = median_ms(rounds, [&] {
-    int fd = open((dem + "E140N40.DEM").c_str(), O_RDONLY);
-    int64_t total = 0;
-    ssize_t n;
-    while ((n = read(fd, block.data(), block.size())) > 0) {
-      for (ssize_t i = 0; i + 1 < n; i += 2)
-        swapped[i / 2] = (int16_t)(uint16_t)((block[i] << 8) | block[i + 1]);
-      total += swapped[0] + swapped[n / 2 - 1];
-    }
-    close(fd);
-    sink = sink + total;
-  });
+  double c_plain, t_plain = median_ms(
+                      rounds,
+                      [&] {
+                        int fd = open((dem + "E140N40.DEM").c_str(), O_RDONLY);
+                        int64_t total = 0;
+                        ssize_t n;
+                        while ((n = read(fd, block.data(), block.size())) > 0) {
+                          for (ssize_t i = 0; i + 1 < n; i += 2)
+                            swapped[i / 2] = (int16_t)(uint16_t)((block[i] << 8) | block[i + 1]);
+                          total += swapped[0] + swapped[n / 2 - 1];
+                        }
+                        close(fd);
+                        sink = sink + total;
+                      },
+                      &c_plain);
 
   /* ---- GSI ---- */
   Run gsi(mem, kDefaultLon, kDefaultLat, 1, 1, 50, 50);
   size_t mem_bytes = make_mem_files(mem, gsi.ctx);
-  double t_gsi = median_ms(rounds, [&] { gsi.read(read_gsi_mem); });
+  double c_gsi, t_gsi = median_ms(
+                    rounds, [&] { gsi.read(read_gsi_mem); }, &c_gsi);
 
-  std::printf("GTOPO30 1 x 1 degree area, 50 x 50 grid:  %8.3f ms  (%d samples)\n", t_small,
-              small_samples);
-  std::printf("GTOPO30 whole tile E140N40, 50 x 50 grid: %8.3f ms\n", t_whole);
-  std::printf("plain read + byte swap of that tile:      %8.3f ms  (whole tile / plain = %.2f)\n",
-              t_plain, t_whole / t_plain);
-  std::printf("GSI default area, 140 mesh files:         %8.3f ms  (%.1f MB of text, %.0f MB/s)\n",
-              t_gsi, mem_bytes / 1e6, mem_bytes / 1e6 / (t_gsi / 1e3));
+  std::printf("medians of %d rounds, wall ms (processor ms)\n", rounds);
+  std::printf("GTOPO30 1 x 1 degree area, 50 x 50 grid:  %8.3f (%8.3f)  %d samples\n", t_small,
+              c_small, small_samples);
+  std::printf("GTOPO30 whole tile E140N40, 50 x 50 grid: %8.3f (%8.3f)\n", t_whole, c_whole);
+  std::printf(
+      "plain read + byte swap of that tile:      %8.3f (%8.3f)  whole tile / plain: "
+      "%.2f (%.2f)\n",
+      t_plain, c_plain, t_whole / t_plain, c_whole / c_plain);
+  std::printf(
+      "GSI default area, 140 mesh files:         %8.3f (%8.3f)  %.1f MB of text: "
+      "%.0f MB/s (%.0f)\n",
+      t_gsi, c_gsi, mem_bytes / 1e6, mem_bytes / 1e6 / (t_gsi / 1e3),
+      mem_bytes / 1e6 / (c_gsi / 1e3));
   return 0;
 }
