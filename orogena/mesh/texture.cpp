@@ -124,56 +124,71 @@ static unsigned char component_byte(double value) {
   return (unsigned char)((uint32_t)(int32_t)x & 0xFFu);
 }
 
-// Bytes gather in a small buffer and go to the stream in blocks.
-typedef struct PixelOut {
-  FILE *file;
-  size_t used;
-  int failed;
-  unsigned char bytes[16384];
-} PixelOut;
+// Pixels are coloured a band of rows at a time, column by column within the band: the grid is
+// stored by column, so this reads it in memory order, and the band's rows then go to the file
+// bottom first. A row too long for the buffer is coloured and written in pieces.
+static unsigned char g_band[1 << 16];
 
-static void pixel_flush(PixelOut *out) {
-  if (out->used > 0 && !out->failed && fwrite(out->bytes, 1, out->used, out->file) != out->used)
-    out->failed = 1;
-  out->used = 0;
+static void colour_cell(const ImportContext *ctx, int32_t x, int32_t y, double tex_min,
+                        double tex_max, const unsigned char *no_data, unsigned char *bgr) {
+  if (ctx->tex_count == NULL || ctx->tex_count[x][y] <= 0) {
+    bgr[0] = no_data[2];
+    bgr[1] = no_data[1];
+    bgr[2] = no_data[0];
+    return;
+  }
+  double t = (ctx->tex_sum[x][y] - tex_min) / (tex_max - tex_min) * 4.0;
+  if (t < 0.0 || isnan(t))
+    t = 0.0;
+  else if (t >= 4.0)
+    t = 3.999999;
+  double s = t + 1.0;
+  int k = (int)s;
+  double f = s - (double)k;
+  const double *lo = ctx->ramp_colors[k];
+  const double *hi = ctx->ramp_colors[k + 1];
+  bgr[0] = component_byte(lo[2] + f * (hi[2] - lo[2]));
+  bgr[1] = component_byte(lo[1] + f * (hi[1] - lo[1]));
+  bgr[2] = component_byte(lo[0] + f * (hi[0] - lo[0]));
 }
 
-static void pixel_put(PixelOut *out, unsigned char byte) {
-  if (out->used == sizeof out->bytes) pixel_flush(out);
-  out->bytes[out->used++] = byte;
+static int write_bytes(FILE *file, const unsigned char *bytes, size_t count) {
+  return count == 0 || fwrite(bytes, 1, count, file) == count;
 }
 
 int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max) {
-  int32_t n = texture_size_of(ctx);
-  uint32_t padding = row_padding((uint32_t)n);
-  PixelOut out;
-  out.file = ctx->file;
-  out.used = 0;
-  out.failed = 0;
-  const double *no_data = ctx->ramp_colors[ctx->make_sea_polygon ? RAMP_SEA : RAMP_LOW];
-  for (int32_t y = 0; y < n; y++) {
-    for (int32_t x = 0; x < n; x++) {
-      int has_data = ctx->tex_count != NULL && ctx->tex_count[x][y] > 0;
-      unsigned char rgb[3];
-      if (has_data) {
-        double t = (ctx->tex_sum[x][y] - tex_min) / (tex_max - tex_min) * 4.0;
-        if (t < 0.0 || isnan(t))
-          t = 0.0;
-        else if (t >= 4.0)
-          t = 3.999999;
-        for (int i = 0; i < 3; i++) rgb[i] = component_byte(ramp_component(ctx, t, i));
-      } else {
-        for (int i = 0; i < 3; i++) rgb[i] = component_byte(no_data[i]);
+  const int32_t n = texture_size_of(ctx);
+  if (n == 0) return RESULT_OK;
+  const size_t padding = row_padding((uint32_t)n);
+  const size_t row_bytes = 3 * (size_t)n + padding;
+  const int whole_rows = row_bytes <= sizeof g_band;
+  const int32_t band = whole_rows ? (int32_t)(sizeof g_band / row_bytes) : 1;
+  const int32_t span = whole_rows ? n : (int32_t)(sizeof g_band / 3);
+  const size_t stride = whole_rows ? row_bytes : 3 * (size_t)span;
+  unsigned char no_data[3];
+  const double *entry = ctx->ramp_colors[ctx->make_sea_polygon ? RAMP_SEA : RAMP_LOW];
+  for (int i = 0; i < 3; i++) no_data[i] = component_byte(entry[i]);
+  static const unsigned char zeros[4] = {0, 0, 0, 0};
+
+  for (int32_t y0 = 0; y0 < n; y0 += band) {
+    const int32_t rows = n - y0 < band ? n - y0 : band;
+    for (int32_t x0 = 0; x0 < n; x0 += span) {
+      const int32_t x1 = n - x0 < span ? n : x0 + span;
+      for (int32_t x = x0; x < x1; x++)
+        for (int32_t j = 0; j < rows; j++)
+          colour_cell(ctx, x, y0 + j, tex_min, tex_max, no_data,
+                      g_band + (size_t)j * stride + 3 * (size_t)(x - x0));
+      if (whole_rows) {
+        for (int32_t j = 0; j < rows; j++)
+          memset(g_band + (size_t)j * stride + 3 * (size_t)n, 0, padding);
+        if (!write_bytes(ctx->file, g_band, (size_t)rows * row_bytes)) return RESULT_REPORTED;
+      } else if (!write_bytes(ctx->file, g_band, 3 * (size_t)(x1 - x0))) {
+        return RESULT_REPORTED;
       }
-      pixel_put(&out, rgb[2]);
-      pixel_put(&out, rgb[1]);
-      pixel_put(&out, rgb[0]);
     }
-    for (uint32_t p = 0; p < padding; p++) pixel_put(&out, 0);
-    if (out.failed) return RESULT_REPORTED;
+    if (!whole_rows && !write_bytes(ctx->file, zeros, padding)) return RESULT_REPORTED;
   }
-  pixel_flush(&out);
-  return out.failed ? RESULT_REPORTED : RESULT_OK;
+  return RESULT_OK;
 }
 
 /* ---- The writer ---------------------------------------------------------------------- */
