@@ -43,7 +43,9 @@ int read_gsi_mem(ImportContext *ctx) {
 
 /* ---- Decoding ------------------------------------------------------------------------ */
 
-int32_t parse_number_field(const char *text, int length) {
+// Inlined with a constant length, so that the 40,000 fields of a file cost a few
+// instructions each.
+static inline int32_t parse_field(const char *text, int length) {
   int i = 0;
   while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
   int negative = 0;
@@ -55,6 +57,24 @@ int32_t parse_number_field(const char *text, int length) {
   }
   if (value > INT32_MAX) value = INT32_MAX;
   return (int32_t)(negative ? -value : value);
+}
+
+int32_t parse_number_field(const char *text, int length) {
+  return parse_field(text, length);
+}
+
+// An elevation field as the data set writes it, blanks then digits to the end, in one pass;
+// anything else (a sign, other blanks, a stray character) takes the general reading.
+static inline int32_t parse_elevation(const char *text) {
+  int i = 0;
+  while (i < 5 && text[i] == ' ') i++;
+  int32_t value = 0;
+  for (int k = i; k < 5; k++) {
+    unsigned digit = (unsigned)(unsigned char)text[k] - '0';
+    if (digit > 9) return parse_field(text, 5);
+    value = value * 10 + (int32_t)digit;
+  }
+  return value;
 }
 
 int read_number_field(int32_t *destination, int length, FILE *file) {
@@ -116,12 +136,12 @@ int read_mem_records(ImportContext *ctx) {
   for (int32_t a = 0; a < count && ctx->mem_row_flags[a] != 0; a++) {
     // One read per record; a short one fails where the first short field would have.
     size_t got = fread(record, 1, sizeof record, ctx->file);
-    if (got < 9 || parse_number_field(record + 6, 3) != a + 1 || got < sizeof record) {
+    if (got < 9 || parse_field(record + 6, 3) != a + 1 || got < sizeof record) {
       show_error(ctx, "missmatch map data", NULL);
       return 1;
     }
     for (int i = 0; i < MEM_SIZE; i++)
-      ctx->mem_elev[i][MEM_SIZE - 1 - a] = parse_number_field(record + 9 + 5 * i, 5);
+      ctx->mem_elev[i][MEM_SIZE - 1 - a] = parse_elevation(record + 9 + 5 * i);
     if (record[1009] != '\r' || record[1010] != '\n') {
       show_error(ctx, "not match format", NULL);
       return 1;
