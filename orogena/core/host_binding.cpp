@@ -42,7 +42,6 @@ void set_context_defaults(ImportContext *ctx) {
                                  {243, 115, 6}, {218, 90, 19},  {192, 64, 31}};
   for (int k = 0; k < 6; k++)
     for (int i = 0; i < 3; i++) ctx->ramp_colors[k][i] = ramp[k][i] / 255.0;
-  copy_text(ctx->uv_map_name, sizeof ctx->uv_map_name, "elevation uv");
   ctx->make_texture = 0;
   ctx->texture_size = 1024;
   const char *images = ctx->dir_info("Images");
@@ -52,6 +51,7 @@ void set_context_defaults(ImportContext *ctx) {
   // A path that does not fit is dropped rather than cut: a cut path would name another file.
   if (n < 0 || (size_t)n >= sizeof path) path[0] = '\0';
   copy_text(ctx->texture_path, sizeof ctx->texture_path, path);
+  copy_text(ctx->uv_map_name, sizeof ctx->uv_map_name, "elevation uv");
   ctx->coordinate_mode = COORDINATE_PROJECTION;
 }
 
