@@ -28,13 +28,17 @@ int normalize_area(ImportContext *ctx) {
   return RESULT_OK;
 }
 
+// A value that is not a number (a float field can carry one) is ignored: the width stays, and
+// normalize_area() shows its kilometres again.
 int set_lon_width_km(ImportContext *ctx, double km) {
+  if (isnan(km)) return RESULT_OK;
   ctx->lon_width_km = km;
   set_degrees(&ctx->lon_width, km * 0.0125);
   return RESULT_OK;
 }
 
 int set_lat_width_km(ImportContext *ctx, double km) {
+  if (isnan(km)) return RESULT_OK;
   ctx->lat_width_km = km;
   set_degrees(&ctx->lat_width, km * 0.008333333333333333);
   return RESULT_OK;

@@ -51,7 +51,8 @@ int normalize_area(ImportContext *ctx);
 /* The kilometre rule, for the one kilometre field that changed: the typed value is kept in
  * lon_width_km / lat_width_km and the width set from it (km / 80, km / 120). A negative value
  * gives a negative width until the width is next read from its degree fields. The other
- * width is not touched; normalize_area() follows and recomputes both kilometre values. */
+ * width is not touched; normalize_area() follows and recomputes both kilometre values.
+ * A NaN entry changes nothing; an infinite one gives the widest width, 360 degrees. */
 int set_lon_width_km(ImportContext *ctx, double km);
 int set_lat_width_km(ImportContext *ctx, double km);
 

@@ -135,6 +135,19 @@ TEST_F(AreaGeometry, NegativeKilometresReverseTheEdgesUntilTheDegreesAreRead) {
   EXPECT_EQ(ctx->west_lon, 139.5);
 }
 
+TEST_F(AreaGeometry, KilometreEntriesThatAreNotNumbersChangeNothing) {
+  set_lon_width_km(ctx, NAN);
+  set_lat_width_km(ctx, NAN);
+  EXPECT_EQ(ctx->lon_width.degrees, 1.0);
+  EXPECT_EQ(ctx->lat_width.degrees, 1.0);
+  set_lon_width_km(ctx, INFINITY);
+  set_lat_width_km(ctx, -INFINITY);
+  normalize_area(ctx);
+  EXPECT_EQ(ctx->lon_width.degrees, 360.0);
+  EXPECT_EQ(ctx->lat_width.degrees, -180.0);  // the latitude width is held to 180
+  EXPECT_EQ(ctx->lon_width_km, 28800.0);
+}
+
 TEST_F(AreaGeometry, GsiWidthLimitAppliesToGsiOnly) {
   const struct {
     int32_t type;
