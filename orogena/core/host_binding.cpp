@@ -44,7 +44,6 @@ void set_context_defaults(ImportContext *ctx) {
     for (int i = 0; i < 3; i++) ctx->ramp_colors[k][i] = ramp[k][i] / 255.0;
   ctx->make_texture = 0;
   ctx->texture_size = 1024;
-  copy_text(ctx->uv_map_name, sizeof ctx->uv_map_name, "elevation uv");
   const char *images = ctx->dir_info("Images");
   char path[TEXT_FIELD_SIZE];
   int n = snprintf(path, sizeof path, "%s" PLATFORM_SEP_STR "%s", images ? images : "",
