@@ -43,6 +43,23 @@ std::string mem_folder_name(const MeshIndex &mesh) {
   return name;
 }
 
+std::string mem_disc_label(const MeshIndex &mesh) {
+  static const struct {
+    const char *label;
+    int p_lo, p_hi, u_lo, u_hi;
+  } discs[] = {{"50M1", 58, 68, 39, 49}, {"50M2", 30, 63, 35, 42}, {"50M3", 36, 57, 24, 38}};
+  const int p = mesh.y / 8, u = mesh.x / 8 - 100;
+  for (const auto &d : discs)
+    if (p >= d.p_lo && p <= d.p_hi && u >= d.u_lo && u <= d.u_hi) return d.label;
+  return std::string();
+}
+
+std::string mem_relative_path(const MeshIndex &mesh) {
+  std::string disc = mem_disc_label(mesh);
+  return (disc.empty() ? std::string("extra") : disc) + "/DATA/" + mem_folder_name(mesh) + "/" +
+         mem_file_name(mesh);
+}
+
 int32_t mem_value(double metres) {
   if (!(metres >= 0.5)) return kMemNoData;
   if (metres >= 9999.9) return 99999;

@@ -3,8 +3,9 @@
  *
  * One file per second-order mesh of 7'30" of longitude by 5' of latitude, numbered by
  * x = trunc(longitude * 8) and y = trunc(latitude * 12), named "%02d%02d%01d%01d.MEM" from
- * y / 8, x / 8 - 100, y % 8, x % 8, and kept in the folder of its first-order mesh, as on
- * the data discs: DATA/5640/564042.MEM.
+ * y / 8, x / 8 - 100, y % 8, x % 8, and kept as on the three data discs: in the folder of
+ * its first-order mesh below DATA, on the first disc whose ranges hold that mesh
+ * (50M2/DATA/5640/564042.MEM, the disc folder named by the disc's volume label).
  *
  * The file is text of fixed records, each 1009 characters and CR LF. The header holds twelve
  * decimal fields (widths 6 5 4 4 4 3 3 7 7 7 7 1: the mesh code, then zeros), blanks, the
@@ -47,6 +48,15 @@ std::vector<MeshIndex> meshes_for_area(double center_lon, double center_lat, dou
 
 std::string mem_file_name(const MeshIndex &mesh);   /* "564042.MEM" */
 std::string mem_folder_name(const MeshIndex &mesh); /* "5640": the first-order mesh */
+
+/* The volume label of the first disc whose ranges hold the mesh's first-order mesh: "50M1"
+ * (latitude codes 58..68, longitude codes 39..49), "50M2" (30..63, 35..42), "50M3"
+ * (36..57, 24..38); "" when none does. */
+std::string mem_disc_label(const MeshIndex &mesh);
+
+/* Where the file lies below the data set's root: "50M2/DATA/5640/564042.MEM"; meshes on no
+ * disc go below "extra/DATA". */
+std::string mem_relative_path(const MeshIndex &mesh);
 int mem_code(const MeshIndex &mesh);                /* 564042 */
 
 /* The elevation stored for a relief value: tenths of a metre, or no data for the sea. */

@@ -26,7 +26,7 @@ namespace {
 using namespace sample;
 
 // Bumped whenever the output for the same options changes, so that caches are remade.
-const char kFormatVersion[] = "1";
+const char kFormatVersion[] = "2";
 
 const char kUsage[] =
     "usage: make-sample-data [options]\n"
@@ -36,7 +36,7 @@ const char kUsage[] =
     "original GTOPO30 or GSI data: the terrain is real, its detail is 5 arc-minutes.\n"
     "\n"
     "  --out DIR           output folder (default sample-data); it receives\n"
-    "                      DIR/gtopo30/W020N90.DEM (+ .HDR) and DIR/gsi/DATA/5640/564042.MEM\n"
+    "                      DIR/gtopo30/W020N90.DEM (+ .HDR) and DIR/gsi/50M2/DATA/5640/564042.MEM\n"
     "  --etopo5 FILE       the ETOPO5 netCDF file\n"
     "                      (default /usr/share/ferret-vis/data/etopo5.cdf)\n"
     "  --tiles LIST        GTOPO30 tiles to write: comma-separated names (W020N90,E140N40),\n"
@@ -139,8 +139,10 @@ const char kReadme[] =
     "\n"
     "  gtopo30/   GTOPO30-format tiles (30 arc-seconds, big-endian 16-bit metres,\n"
     "             ocean -9999), each with an ESRI .HDR so that GDAL can open it\n"
-    "  gsi/DATA/  GSI 50 m mesh files (.MEM), one folder per first-order mesh, as on\n"
-    "             the data discs; tenths of a metre, sea -9999\n"
+    "  gsi/       GSI 50 m mesh files (.MEM) as on the three data discs: one folder\n"
+    "             per disc, named by its volume label (50M1, 50M2, 50M3), and below\n"
+    "             its DATA folder one folder per first-order mesh; tenths of a metre,\n"
+    "             sea -9999. Meshes on no disc's ranges go below extra/.\n"
     "\n"
     "The terrain is real but has only the detail of its 5-minute source. A cell is sea\n"
     "when the interpolated relief is below half a metre, so land below sea level\n"
@@ -199,7 +201,7 @@ int main(int argc, char **argv) {
   const auto started = std::chrono::steady_clock::now();
   std::string error;
   const std::string tile_dir = opt.out + "/gtopo30";
-  const std::string gsi_dir = opt.out + "/gsi/DATA";
+  const std::string gsi_dir = opt.out + "/gsi";
   if (!make_folders(opt.out, &error)) {
     std::fprintf(stderr, "make-sample-data: %s\n", error.c_str());
     return 1;
@@ -222,7 +224,7 @@ int main(int argc, char **argv) {
   std::vector<MeshIndex> meshes;
   if (opt.gsi)
     meshes = meshes_for_area(opt.gsi_area[0], opt.gsi_area[1], opt.gsi_area[2], opt.gsi_area[3]);
-  const std::string mesh_list = opt.out + "/gsi/meshes-checked.txt";
+  const std::string mesh_list = opt.out + "/.gsi-meshes-checked";
   // Sea meshes have no file; the list of meshes already examined ("NAME land" or "NAME sea")
   // lets a second run skip them all.
   const bool meshes_cached = cache_valid && opt.gsi && [&] {
@@ -231,7 +233,7 @@ int main(int argc, char **argv) {
       const std::string name = mem_file_name(m);
       if (listed.find(name + " sea\n") != std::string::npos) continue;
       if (listed.find(name + " land\n") == std::string::npos ||
-          !file_has_size(gsi_dir + "/" + mem_folder_name(m) + "/" + name, kMemFileSize))
+          !file_has_size(gsi_dir + "/" + mem_relative_path(m), kMemFileSize))
         return false;
     }
     return true;
@@ -285,9 +287,9 @@ int main(int argc, char **argv) {
         continue;
       }
       checked += mem_file_name(m) + " land\n";
-      const std::string folder = gsi_dir + "/" + mem_folder_name(m);
-      if (!make_folders(folder, &error) ||
-          !write_mem_file(folder + "/" + mem_file_name(m), m, *grid, &error)) {
+      const std::string path = gsi_dir + "/" + mem_relative_path(m);
+      if (!make_folders(path.substr(0, path.rfind('/')), &error) ||
+          !write_mem_file(path, m, *grid, &error)) {
         delete grid;
         std::fprintf(stderr, "make-sample-data: %s\n", error.c_str());
         return 1;

@@ -166,6 +166,11 @@ TEST(GsiMeshes, DefaultAreaNeedsTheImportersHundredAndFortyMeshes) {
   EXPECT_EQ(mem_file_name(meshes.front()), "564042.MEM");
   EXPECT_EQ(mem_folder_name(meshes.front()), "5640");
   EXPECT_EQ(mem_file_name({1131, 465}), "584113.MEM");
+  // Each file lies on the first disc whose ranges hold its first-order mesh.
+  EXPECT_EQ(mem_relative_path(meshes.front()), "50M2/DATA/5640/564042.MEM");
+  EXPECT_EQ(mem_relative_path({1131, 465}), "50M1/DATA/5841/584113.MEM");  // on discs 1 and 2
+  EXPECT_EQ(mem_relative_path({1000, 400}), "50M3/DATA/5025/502500.MEM");
+  EXPECT_EQ(mem_relative_path({1040, 160}), "extra/DATA/2030/203000.MEM");
 }
 
 /* Reads a decimal field as the format says: leading blanks, a sign, digits. */
