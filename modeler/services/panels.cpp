@@ -304,7 +304,10 @@ void pan_get(LWPanelID panel, int attribute, void *value) {
 // Attributes are passed by address, callbacks and user data as the pointer itself.
 void pan_set(LWPanelID panel, int attribute, void *value) {
   if (!alive(panel)) return;
-  const int iv = value != nullptr ? *static_cast<const int *>(value) : 0;
+  // Only these carry an int; a callback's "value" is the function itself, not readable data.
+  const bool by_int = attribute == PAN_X || attribute == PAN_Y || attribute == PAN_W ||
+                      attribute == PAN_H || attribute == PAN_KEEP_FRONT;
+  const int iv = by_int && value != nullptr ? *static_cast<const int *>(value) : 0;
   switch (attribute) {
     case PAN_X:
       panel->x = iv;

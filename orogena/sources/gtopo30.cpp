@@ -93,6 +93,15 @@ int read_tile_file(int west, int width, int north_colat, int height, ImportConte
 
 /* ---- One tile ------------------------------------------------------------------------ */
 
+// The two loops every sample passes through are whole-number work only; letting GCC
+// vectorise them (which it does at O3, not at the O2 of our release builds) takes a whole
+// tile from about 1.5 times a plain read plus byte swap to below it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define HOT_LOOP __attribute__((optimize("O3")))
+#else
+#define HOT_LOOP
+#endif
+
 // Samples [first, end) of every file row land in grid column `col`.
 typedef struct SampleRun {
   int32_t col;
@@ -154,8 +163,8 @@ static int32_t row_of(double colat, const ImportContext *ctx, int32_t m) {
 // Sums of whole metres stay whole numbers far below 2^53, so every partial sum in a cell is
 // exact and the order of additions cannot change a bit: a run's samples are summed as
 // integers and added to the cell at once.
-static void add_runs(const int16_t *samples, const SampleRun *runs, int32_t run_count, double **sum,
-                     int32_t **count, int32_t row) {
+HOT_LOOP static void add_runs(const int16_t *samples, const SampleRun *runs, int32_t run_count,
+                              double **sum, int32_t **count, int32_t row) {
   for (int32_t i = 0; i < run_count; i++) {
     int32_t s = 0, k = 0;  // a run is at most 7200 samples of at most 32767: no overflow
     for (int32_t c = runs[i].first; c < runs[i].end; c++) {
@@ -172,7 +181,7 @@ static void add_runs(const int16_t *samples, const SampleRun *runs, int32_t run_
 }
 
 // `bytes` holds samples [span_first, span_end) of file row r.
-static void add_row(TileJob *job, int32_t r, const uint8_t *bytes) {
+HOT_LOOP static void add_row(TileJob *job, int32_t r, const uint8_t *bytes) {
   int32_t row = job->grid_row[r];
   if (row < 0) return;
   int16_t *samples = job->samples;

@@ -72,6 +72,7 @@ TEST_F(OptionPanel, DescribesTheFormAsItsTablesSay) {
 TEST_F(OptionPanel, OkCopiesEveryValueCancelNone) {
   auto edit = [](fake::Form &f) {
     EXPECT_EQ(f.texts[0x8006], "land");
+    EXPECT_EQ(f.texts[0x8012], "elevation uv");
     EXPECT_EQ(f.ints[0x8004], 1);
     EXPECT_DOUBLE_EQ(f.colors[0x8009][1], 205 / 255.0);
     f.ints[0x8001] = 1;
