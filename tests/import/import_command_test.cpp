@@ -110,20 +110,48 @@ TEST(ImportCommand, MakesTheSameMeshAsTheBatchScriptAUserWouldType) {
                                              "set Triangulation 0\n"
                                              "press OK\n"
                                              "press OK\n";
-  Result batch = run_in(dir.path(), modeler + " --batch alps.txt --save batch.obj");
+  // The same file name in two folders, so that even the OBJ's mtllib line must agree.
+  fs::create_directories(dir.path() + "/batch");
+  fs::create_directories(dir.path() + "/import");
+  Result batch = run_in(dir.path(), modeler + " --batch alps.txt --save batch/alps.obj");
   ASSERT_EQ(batch.status, 0) << read_text(dir.path() + "/stderr.txt");
 
   Result import = run_in(dir.path(), modeler + " import --type gtopo30 --dir '" + data +
                                          "' --center 8d30mE 46.3 --size 2 1:30 --grid 40 30 "
-                                         "--option Triangulation=0 --save import.obj");
+                                         "--option Triangulation=0 --save import/alps.obj");
   ASSERT_EQ(import.status, 0) << read_text(dir.path() + "/stderr.txt");
   EXPECT_NE(import.out.find("1200 points"), std::string::npos) << import.out;
   EXPECT_NE(import.out.find("1131 polygons"), std::string::npos) << import.out;  // 39 x 29 quads
 
-  const std::string a = read_text(dir.path() + "/batch.obj");
-  const std::string b = read_text(dir.path() + "/import.obj");
-  ASSERT_GT(a.size(), 1000u);
-  EXPECT_TRUE(a == b) << "the saved meshes differ";
+  for (const char *file : {"alps.obj", "alps.mtl"}) {
+    const std::string a = read_text(dir.path() + "/batch/" + file);
+    const std::string b = read_text(dir.path() + "/import/" + file);
+    ASSERT_GT(a.size(), 20u) << file;
+    EXPECT_TRUE(a == b) << file << " differs";
+  }
+  // Nothing is left of the folder the mesh was staged in.
+  int entries = 0;
+  for (const auto &e : fs::directory_iterator(dir.path() + "/import")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(ImportCommand, AreaWithoutDataLeavesTheEarlierMeshAlone) {
+  TempDir dir;
+  const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
+  std::ofstream(dir.path() + "/mesh.obj") << "# an earlier mesh\n";
+  // An empty data directory: the module says "No data !!" and makes nothing.
+  Result r = run_in(dir.path(), modeler +
+                                    " import --type gtopo30 --dir . --center 100 30 "
+                                    "--size 1 1 --grid 20 20 --save mesh.obj");
+  EXPECT_EQ(r.status, 1);
+  const std::string err = read_text(dir.path() + "/stderr.txt");
+  EXPECT_NE(err.find("No data !!"), std::string::npos) << err;
+  EXPECT_NE(err.find("mesh.obj was not written"), std::string::npos) << err;
+  EXPECT_EQ(read_text(dir.path() + "/mesh.obj"), "# an earlier mesh\n");
+  EXPECT_FALSE(fs::exists(dir.path() + "/mesh.mtl"));
 }
 
 TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {
