@@ -86,7 +86,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
 
   /* --- The mesh --- */
   if (!options.save_path.empty() && !mesh_save(host.mesh(), options.save_path, &why))
-    return failure("cannot save " + options.save_path + ": " + why);
+    return failure("--save: " + why);
   return 0;
 }
 
