@@ -178,7 +178,8 @@ int BatchFront::run_panel(Panel &panel) {
         break;  // not reached: run is never a panel's action
     }
     if (failed()) return 0;
-    if (!panel.is_open) return 0;  // the module closed it from a callback
+    // The module may have closed or even destroyed the panel from a callback.
+    if (!panel_alive(&panel) || !panel.is_open) return 0;
   }
 }
 

@@ -14,7 +14,8 @@
 
 // A texture is written beside its path and renamed over it once complete, so that a failed
 // write never destroys the image an earlier run left there. A path that is not a regular file
-// (a device) is written directly: nothing can be renamed over it.
+// is written directly: nothing can be renamed over a device, and a symbolic link is meant to
+// be written through.
 static char g_staged_path[TEXT_FIELD_SIZE + 16];
 
 static int texture_size_of(const ImportContext *ctx) {
@@ -24,7 +25,7 @@ static int texture_size_of(const ImportContext *ctx) {
 int open_texture_file(ImportContext *ctx) {
   g_staged_path[0] = '\0';
   struct stat st;
-  int direct = stat(ctx->texture_path, &st) == 0 && !S_ISREG(st.st_mode);
+  int direct = lstat(ctx->texture_path, &st) == 0 && !S_ISREG(st.st_mode);
   const char *path = ctx->texture_path;
   if (!direct) {
     int n = snprintf(g_staged_path, sizeof g_staged_path, "%s.partial", ctx->texture_path);

@@ -405,3 +405,15 @@ TEST(HostMeshSave, RefusesUnknownFormatsAndMissingFolders) {
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
+
+TEST(HostMeshSave, ALinkIsSavedThrough) {
+  TempDir dir;
+  MeshPtr mesh = patch_mesh();
+  const std::string target = dir.file("real.glb"), link = dir.file("link.glb");
+  std::ofstream(target) << "old";
+  std::filesystem::create_symlink(target, link);
+  std::string error;
+  ASSERT_TRUE(modeler::mesh_save(mesh.get(), link, &error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_all(target).substr(0, 4), "glTF");
+}

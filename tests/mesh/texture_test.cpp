@@ -293,3 +293,14 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
   }
   EXPECT_EQ(read_all(path).size(), 938u) << "a later run overwrites it";
 }
+
+TEST(Texture, ALinkIsWrittenThrough) {
+  TempDir dir;
+  const std::string target = dir.file("real.bmp"), link = dir.file("link.bmp");
+  std::ofstream(target) << "old";
+  std::filesystem::create_symlink(target, link);
+  TextureRun run(16, link);
+  ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::file_size(target), 822u);
+}
