@@ -137,8 +137,10 @@ void TForm::Show() {
   if (!realized_ && Application != nullptr) {
     realized_ = true;
     Backend &backend = Application->GetBackend();
-    SetPeer(backend.CreatePeer(*this));
-    for (auto &control : controls_) control->SetPeer(backend.CreatePeer(*control));
+    // A peer given before the form was first shown (a test's recorder) stays.
+    if (GetPeer() == nullptr) SetPeer(backend.CreatePeer(*this));
+    for (auto &control : controls_)
+      if (control->GetPeer() == nullptr) control->SetPeer(backend.CreatePeer(*control));
   }
   SetVisibleState(true);
 }

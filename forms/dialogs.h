@@ -80,8 +80,8 @@ class TFolderBrowser {
   // For the callback.
   void SetSelection(const std::string &folder) { selection_ = folder; }
   const std::string &Selection() const { return selection_; }
-  void SetStatus(const std::string &text) { status_ = text; }
-  const std::string &Status() const { return status_; }
+  void SetStatusLine(const std::string &text) { status_ = text; }
+  const std::string &StatusLine() const { return status_; }
   int Notify(unsigned message, const std::string &item) {
     return Callback != nullptr ? Callback(this, message, item, Data) : 0;
   }

@@ -136,7 +136,7 @@ int BrowseCallback(forms::TFolderBrowser *window, unsigned message, const std::s
   if (message == forms::BFFM_INITIALIZED) {
     window->SetSelection(data);
   } else if (message == forms::BFFM_SELCHANGED) {
-    window->SetStatus(item);
+    window->SetStatusLine(item);
   }
   return 0;
 }
