@@ -23,9 +23,15 @@ struct BoxState {
   int closed_result = mrCancel;
 };
 
-void on_button(Fl_Widget *widget, void *data) {
+void on_ok(Fl_Widget *, void *data) {
   auto *state = static_cast<BoxState *>(data);
-  state->result = static_cast<int>(widget->argument());
+  state->result = mrOk;
+  state->window->hide();
+}
+
+void on_cancel(Fl_Widget *, void *data) {
+  auto *state = static_cast<BoxState *>(data);
+  state->result = mrCancel;
   state->window->hide();
 }
 
@@ -121,12 +127,10 @@ int FltkBackend::MessageBox(const MessageRequest &request) {
   int x = (width - buttons_w) / 2;
   const int y = height - 12 - 25;
   auto *ok = new Fl_Return_Button(x, y, 75, 25, "OK");
-  ok->callback(on_button, &state);
-  ok->argument(mrOk);
+  ok->callback(on_ok, &state);
   if (has_cancel) {
     auto *cancel = new Fl_Button(x + 75 + 8, y, 75, 25, "Cancel");
-    cancel->callback(on_button, &state);
-    cancel->argument(mrCancel);
+    cancel->callback(on_cancel, &state);
   }
   window.end();
   run_modal(window);
