@@ -5,6 +5,11 @@
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig, under FLTK's text drawing, keeps its font cache until the process ends.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int main() {
   forms::TApplication app(std::make_unique<forms::FltkBackend>());
   forms::SetStringTable(VistamapStrings());

@@ -105,7 +105,7 @@ TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
   Session s(64);
   TempDir dir;
   make_dirs(dir / "tiles");
-  write_tile(dir / "tiles/W000S60.DEM", true, [](int, int) { return 1000; });
+  write_flat_tile(dir / "tiles/W000S60.DEM", true, 1000);
   Type(*s.form->edtDEM, dir / "tiles");
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "out.raw");
@@ -168,7 +168,7 @@ TEST(MainWindow, QuitDuringABuildStopsItAndClosesWithoutSaving) {
   Session s(64);
   TempDir dir;
   make_dirs(dir / "tiles");
-  write_tile(dir / "tiles/W000S60.DEM", true, [](int, int) { return 1000; });
+  write_flat_tile(dir / "tiles/W000S60.DEM", true, 1000);
   Type(*s.form->edtDEM, dir / "tiles");
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "out.raw");

@@ -50,8 +50,14 @@ class TempDir {
 inline void make_dirs(const std::string &path) { fs::create_directories(path); }
 
 inline std::vector<uint8_t> read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return data;
+  uint8_t buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
+  fclose(f);
+  return data;
 }
 
 inline void write_file(const std::string &path, const std::string &content) {
@@ -174,7 +180,8 @@ class DriveDouble {
 /* ---- Source files ------------------------------------------------------------------------ */
 
 // A GTOPO30 tile of its real size: rows x cols big-endian 16-bit samples from value(i, j).
-inline void write_tile(const std::string &path, bool antarctic, const std::function<int(int, int)> &value) {
+template <class Value>
+void write_tile(const std::string &path, bool antarctic, const Value &value) {
   const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
   std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
   FILE *f = fopen(path.c_str(), "wb");
@@ -187,6 +194,20 @@ inline void write_tile(const std::string &path, bool antarctic, const std::funct
     }
     fwrite(row.data(), 1, row.size(), f);
   }
+  fclose(f);
+}
+
+// A tile that holds one value everywhere, written a row at a time.
+inline void write_flat_tile(const std::string &path, bool antarctic, int value) {
+  const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
+  for (int j = 0; j < cols; ++j) {
+    row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(value & 0xFF);
+  }
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) abort();
+  for (int i = 0; i < rows; ++i) fwrite(row.data(), 1, row.size(), f);
   fclose(f);
 }
 
