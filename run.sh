@@ -1,8 +1,125 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and imports terrain on the sample data.
+# The main job: installs what is missing, builds, makes the sample data (cached in
+# sample-data/), builds the preview maps with Vistamap, imports a Japanese area from GSI mesh
+# files and an Alpine area from GTOPO30 tiles, and leaves meshes, textures and pictures in out/.
+#
+# The sample data is ETOPO5 (real 5-arc-minute relief) resampled into both formats, not
+# original GTOPO30 or GSI data. SAMPLE_TILES=W020N90,E140N40 makes fewer tiles (default: all
+# 33, about 1.8 GB, so that the preview is a whole world map).
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
+
 ./scripts/install-deps.sh
+echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-echo "built: build/bin"
+cmake --build build -j"$(nproc)" >/dev/null
+bin="$root/build/bin"
+out="$root/out"
+mkdir -p "$out"
+made=()
+missing=()
+have() { [ -x "$bin/$1" ]; }
+
+# --- Sample data ---------------------------------------------------------------------------
+echo "== sample data (resampled ETOPO5, not original GTOPO30 or GSI data)"
+"$bin/make-sample-data" --out sample-data --tiles "${SAMPLE_TILES:-all}"
+tiles="$root/sample-data/gtopo30"
+gsi="$root/sample-data/gsi"
+
+# --- Preview maps (Vistamap) ----------------------------------------------------------------
+echo "== preview maps (Vistamap)"
+if have vistamap-batch; then
+  rm -f "$out/DEMPrev_GTOPO30.raw"
+  if "$bin/vistamap-batch" --folder "$tiles" --type "USGS DEM" \
+      --output "$out/DEMPrev_GTOPO30.raw" && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
+    made+=("out/DEMPrev_GTOPO30.raw  the GTOPO30 preview map Orogena's canvas shows")
+  else
+    missing+=("GTOPO30 preview: vistamap-batch failed")
+  fi
+  # The GSI set comes on three discs, one folder each here; a symbolic link stands in for
+  # the CD-ROM drive, and Vistamap asks for each disc in turn.
+  answers=()
+  for disc in 50M1 50M2 50M3; do
+    if [ -d "$gsi/$disc" ]; then answers+=("ok:$gsi/$disc"); else answers+=(cancel); fi
+  done
+  drive="$out/cdrom"
+  rm -f "$drive" "$out/DEMPrev_MEM50.raw"
+  if "$bin/vistamap-batch" --folder "$drive/" --type "GSI MEM" --cdrom "$drive" \
+      --discs "$(IFS=,; echo "${answers[*]}")" --output "$out/DEMPrev_MEM50.raw" &&
+      [ -f "$out/DEMPrev_MEM50.raw" ]; then
+    made+=("out/DEMPrev_MEM50.raw    the GSI preview map, read from the disc folders")
+  else
+    missing+=("GSI preview: vistamap-batch failed")
+  fi
+  rm -f "$drive"
+else
+  missing+=("preview maps: vistamap-batch is not built yet")
+fi
+
+# --- Imports: modeler import types into Orogena's panel through the batch host -------------
+echo "== imports (modeler import)"
+# name|type|data folder|centre longitude, latitude|widths|grid|title
+imports=(
+  "sendai-gsi|gsi|$gsi|140.871111|38.220833|1|1|50|50|Sendai and Zao (GSI 50 m mesh)"
+  "alps-gtopo30|gtopo30|$tiles|8.5|46.3|6|3|120|60|The Alps (GTOPO30)"
+)
+imported=()
+if have modeler && [ -f "$bin/orogena.so" ]; then
+  for spec in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
+    ok=1
+    for ext in obj glb; do
+      # Orogena reads the preview maps from the host's current directory: out/.
+      if ! (cd "$out" && "$bin/modeler" import --type "$type" --dir "$dir" \
+              --center "$lon" "$lat" --size "$w" "$h" --grid "$cols" "$rows" \
+              --option "Output texture=1" --option "Texture File=$out/$name.bmp" \
+              --option "Texture resolution=512" --save "$out/$name.$ext"); then
+        ok=0
+        break
+      fi
+    done
+    if [ "$ok" = 1 ]; then
+      made+=("out/$name.obj (+ .mtl), out/$name.glb  mesh: $title")
+      [ -f "$out/$name.bmp" ] && made+=("out/$name.bmp  its texture")
+      imported+=("$spec")
+    else
+      missing+=("import $name: modeler import failed")
+    fi
+  done
+else
+  missing+=("imports: the modeler host or the Orogena module is not built yet")
+fi
+
+# --- Pictures --------------------------------------------------------------------------------
+echo "== pictures"
+if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
+  areas=()
+  for spec in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
+    areas+=(--area "$title" "$lon" "$lat" "$w" "$h")
+  done
+  "$bin/render-preview" --preview "$out/DEMPrev_GTOPO30.raw" --out "$out/preview-gtopo30.png" \
+    --title "GTOPO30 preview map built by Vistamap (sample data: resampled ETOPO5)" "${areas[@]}" \
+    >/dev/null
+  made+=("out/preview-gtopo30.png  the preview map with the imported areas outlined")
+else
+  missing+=("preview picture: no GTOPO30 preview map")
+fi
+if have render-mesh; then
+  for spec in "${imported[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
+    "$bin/render-mesh" --obj "$out/$name.obj" --out "$out/$name.png" --title "$title" >/dev/null
+    made+=("out/$name.png  a shaded view of the mesh")
+  done
+fi
+
+# --- What there is ----------------------------------------------------------------------------
+echo
+echo "Made in $out:"
+for line in "${made[@]}"; do echo "  $line"; done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Not available yet:"
+  for line in "${missing[@]}"; do echo "  $line"; done
+fi
+echo "Sample data: $root/sample-data (resampled ETOPO5, not original GTOPO30 or GSI data)"

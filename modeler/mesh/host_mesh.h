@@ -4,6 +4,21 @@
  * A command's mesh edit adds points, per-point vertex-map values and polygons with surface
  * names to the host's own mesh; what was added stays after the edit is done, and later edits
  * add to it, as in the host. The mesh can be saved in standard formats, chosen by extension.
+ *
+ * The edit's operations answer as the host does: addPoint gives an identifier, or null for a
+ * point it cannot take (coordinates not finite, no memory left); pntVMap gives 1, or 0 for a
+ * value it refuses (unknown point, a map of that type and name with another dimension);
+ * addPoly takes "FACE" polygons of 3 to 255 known points and gives null for anything else.
+ * A null surface name is the surface "Default". done ends the edit; the stand-in has no undo,
+ * so what the edit added stays whatever error code done is given.
+ *
+ *   HostMesh *mesh = mesh_create();
+ *   MeshEditOp *edit = mesh_edit_begin(mesh, 0, 0, 1);
+ *   double xyz[3] = {0, 0, 0};
+ *   LWPntID p = edit->addPoint(edit->state, xyz);
+ *   ...
+ *   edit->done(edit->state, EDERR_NONE, 0);
+ *   mesh_save(mesh, "terrain.glb", &error);
  */
 #ifndef MODELER_MESH_HOST_MESH_H
 #define MODELER_MESH_HOST_MESH_H
@@ -36,8 +51,25 @@ struct MeshSummary {
 };
 MeshSummary mesh_summary(const HostMesh *mesh);
 
-/* Saves by extension (.obj with its .mtl, .glb). On failure returns false with a reason, and
- * leaves any file that was already at the path untouched. */
+/* Bytes the mesh holds in memory: for its points (positions and vertex maps), for its
+ * polygons (corners, counts, surface numbers), and for the rest (names, tables). */
+struct MeshMemory {
+  std::size_t points = 0;
+  std::size_t polygons = 0;
+  std::size_t other = 0;
+  std::size_t total() const { return points + polygons + other; }
+};
+MeshMemory mesh_memory(const HostMesh *mesh);
+
+/* Saves by extension, in any letter case:
+ *   .obj  Wavefront OBJ and its material library beside it (same name, .mtl): positions, the
+ *         first TXUV map as texture coordinates, the first RGB map as vertex colours
+ *         ("v x y z r g b"), one material per surface, faces in the corners' own order;
+ *   .glb  binary glTF 2.0: POSITION, COLOR_0 and TEXCOORD_0 from the same maps (v turned to
+ *         glTF's top-down convention), one triangle primitive and one material per surface.
+ * Coordinates are written as the mesh holds them. Each file is written beside its final name
+ * and renamed over it only when complete. On failure returns false with a reason, and leaves
+ * any file that was already at the path untouched. */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);
 
 }  // namespace modeler

@@ -51,6 +51,7 @@ void set_context_defaults(ImportContext *ctx) {
   // A path that does not fit is dropped rather than cut: a cut path would name another file.
   if (n < 0 || (size_t)n >= sizeof path) path[0] = '\0';
   copy_text(ctx->texture_path, sizeof ctx->texture_path, path);
+  copy_text(ctx->uv_map_name, sizeof ctx->uv_map_name, "elevation uv");
   ctx->coordinate_mode = COORDINATE_PROJECTION;
 }
 

@@ -1,4 +1,203 @@
-// Placeholder until the mesh-file reader lands.
-#include "orogena/core/import_context.h"
+#include "orogena/sources/gsi_mem.h"
 
-int read_gsi_mem(ImportContext *ctx) { return finish_grids(ctx); }
+#include <string.h>
+
+#include "orogena/sources/data_search.h"
+#include "orogena/sources/grid_index.h"
+
+/* ---- The mesh walk ------------------------------------------------------------------- */
+
+int format_mem_name(char *dst, size_t size, int x, int y) {
+  int n = snprintf(dst, size, "%02d%02d%01d%01d.MEM", y / 8, x / 8 - 100, y % 8, x % 8);
+  return (n < 0 || (size_t)n >= size) ? 1 : 0;
+}
+
+int read_gsi_mem(ImportContext *ctx) {
+  const double lon = ctx->center_lon.degrees, lon_w = ctx->lon_width.degrees;
+  const double lat = ctx->center_lat.degrees, lat_w = ctx->lat_width.degrees;
+  const double west = lon - lon_w / 2, east = lon + lon_w / 2;
+  const double south = lat - lat_w / 2, north = lat + lat_w / 2;
+  // Meshes are 1/8 degree by 1/12 degree; the far edges take one mesh beyond them.
+  const int64_t x0 = trunc_i32(west * 8), x1 = 1 - (int64_t)trunc_i32(east * -8);
+  const int64_t y0 = trunc_i32(south * 12), y1 = 1 - (int64_t)trunc_i32(north * -12);
+
+  monitor_begin(ctx, (unsigned int)(x1 - x0 + 1));
+  for (int64_t x = x0; x <= x1; x++) {
+    for (int64_t y = y0; y <= y1; y++) {
+      int rc = poll_abort_key(ctx);
+      if (rc != RESULT_OK) {
+        monitor_end(ctx);
+        return rc;
+      }
+      format_mem_name(ctx->file_path, sizeof ctx->file_path, (int)x, (int)y);
+      if (find_data_file(ctx) != 0) continue;  // meshes at sea have no file
+      if (load_mem_file(ctx) != 0) continue;
+      accumulate_mem(ctx, (int)x, (int)y);
+    }
+    monitor_step(ctx);
+  }
+  monitor_end(ctx);
+  finish_grids(ctx);
+  return RESULT_OK;
+}
+
+/* ---- Decoding ------------------------------------------------------------------------ */
+
+// Inlined with a constant length, so that the 40,000 fields of a file cost a few
+// instructions each.
+static inline int32_t parse_field(const char *text, int length) {
+  int i = 0;
+  while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+  int negative = 0;
+  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  // Fields are at most 15 characters; longer runs of digits are held, never overflowed.
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; i++) {
+    if (value < INT32_MAX) value = value * 10 + (text[i] - '0');
+  }
+  if (value > INT32_MAX) value = INT32_MAX;
+  return (int32_t)(negative ? -value : value);
+}
+
+int32_t parse_number_field(const char *text, int length) {
+  return parse_field(text, length);
+}
+
+// An elevation field as the data set writes it, blanks then digits to the end, in one pass;
+// anything else (a sign, other blanks, a stray character) takes the general reading.
+static inline int32_t parse_elevation(const char *text) {
+  int i = 0;
+  while (i < 5 && text[i] == ' ') i++;
+  int32_t value = 0;
+  for (int k = i; k < 5; k++) {
+    unsigned digit = (unsigned)(unsigned char)text[k] - '0';
+    if (digit > 9) return parse_field(text, 5);
+    value = value * 10 + (int32_t)digit;
+  }
+  return value;
+}
+
+int read_number_field(int32_t *destination, int length, FILE *file) {
+  char field[16];
+  if (length < 0 || length >= (int)sizeof field) return 1;
+  if (fread(field, 1, (size_t)length, file) != (size_t)length) return 1;
+  field[length] = '\0';
+  *destination = parse_number_field(field, length);
+  return 0;
+}
+
+// Passes over characters that carry nothing we use: 0, or 1 when the file ends first.
+static int skip_chars(FILE *file, size_t count) {
+  char scratch[600];
+  while (count > 0) {
+    size_t n = count < sizeof scratch ? count : sizeof scratch;
+    if (fread(scratch, 1, n, file) != n) return 1;
+    count -= n;
+  }
+  return 0;
+}
+
+static int read_header_fields(ImportContext *ctx, char crlf[2]) {
+  static const int widths[12] = {6, 5, 4, 4, 4, 3, 3, 7, 7, 7, 7, 1};
+  FILE *file = ctx->file;
+  int32_t value = 0;
+  for (int width : widths) {
+    if (read_number_field(&value, width, file) != 0) return 1;
+  }
+  if (skip_chars(file, 84) != 0) return 1;
+  if (read_number_field(&ctx->mem_record_count, 3, file) != 0) return 1;
+  if (skip_chars(file, 80) != 0) return 1;
+  for (int a = 0; a < MEM_SIZE; a++) {
+    if (read_number_field(&value, 1, file) != 0) return 1;
+    ctx->mem_row_flags[a] = (int16_t)value;
+  }
+  if (skip_chars(file, 584) != 0) return 1;
+  return fread(crlf, 1, 2, file) == 2 ? 0 : 1;
+}
+
+int read_mem_header(ImportContext *ctx) {
+  char crlf[2];
+  if (read_header_fields(ctx, crlf) != 0) {
+    show_error(ctx, "This file is not map data", NULL);
+    return 1;
+  }
+  if (crlf[0] != '\r' || crlf[1] != '\n') {
+    show_error(ctx, "not match format", NULL);
+    return 1;
+  }
+  return 0;
+}
+
+int read_mem_records(ImportContext *ctx) {
+  memset(ctx->mem_elev, 0xff, sizeof ctx->mem_elev);  // every entry -1: no data
+  // The buffer has 200 rows: a header that announces more cannot take more.
+  const int32_t count = ctx->mem_record_count < MEM_SIZE ? ctx->mem_record_count : MEM_SIZE;
+  char record[MEM_RECORD_SIZE];
+  for (int32_t a = 0; a < count && ctx->mem_row_flags[a] != 0; a++) {
+    // One read per record; a short one fails where the first short field would have.
+    size_t got = fread(record, 1, sizeof record, ctx->file);
+    if (got < 9 || parse_field(record + 6, 3) != a + 1 || got < sizeof record) {
+      show_error(ctx, "missmatch map data", NULL);
+      return 1;
+    }
+    for (int i = 0; i < MEM_SIZE; i++)
+      ctx->mem_elev[i][MEM_SIZE - 1 - a] = parse_elevation(record + 9 + 5 * i);
+    if (record[1009] != '\r' || record[1010] != '\n') {
+      show_error(ctx, "not match format", NULL);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int load_mem_file(ImportContext *ctx) {
+  if (open_data_file(ctx) != 0) return 1;  // found but not openable: passed over quietly
+  int rc = read_mem_header(ctx);
+  if (rc == 0) rc = read_mem_records(ctx);
+  fclose(ctx->file);
+  ctx->file = NULL;
+  return rc == 0 ? 0 : 1;
+}
+
+/* ---- Adding to the grids ------------------------------------------------------------- */
+
+int accumulate_mem(ImportContext *ctx, int x, int y) {
+  const double lon_w = ctx->lon_width.degrees, lat_w = ctx->lat_width.degrees;
+  const double west = ctx->center_lon.degrees - lon_w / 2;
+  const double south = ctx->center_lat.degrees - lat_w / 2;
+  const int texture = ctx->make_texture && ctx->tex_sum != NULL;
+  const int32_t cols = ctx->grid_cols, rows = ctx->grid_rows, size = ctx->texture_size;
+
+  // A sample row's place depends on j alone: worked out once per mesh, not once per column.
+  int32_t grid_row[MEM_SIZE], tex_row[MEM_SIZE];
+  for (int j = 0; j < MEM_SIZE; j++) {
+    double v = (y - 12 * south + 0.005 * j) / (12 * lat_w);
+    grid_row[j] = index_in(v * (rows - 1) + 0.5, rows);
+    tex_row[j] = texture ? index_in(v * (size - 1) + 0.5, size) : -1;
+  }
+
+  for (int k = 0; k < MEM_SIZE; k++) {
+    double u = (x - 8 * west + 0.005 * k) / (8 * lon_w);
+    int32_t col = index_in(u * (cols - 1) + 0.5, cols);
+    if (col < 0) continue;  // this sample column adds nothing to either grid
+    const int32_t *elev = ctx->mem_elev[k];
+    double *sum = ctx->grid_sum[col];
+    int32_t *count = ctx->grid_count[col];
+    for (int j = 0; j < MEM_SIZE; j++) {
+      if (grid_row[j] >= 0 && elev[j] >= 0) {
+        sum[grid_row[j]] += elev[j] * 0.1;
+        count[grid_row[j]] += 1;
+      }
+    }
+    if (!texture) continue;
+    int32_t tex_col = index_in(u * (size - 1) + 0.5, size);
+    if (tex_col < 0) continue;
+    for (int j = 0; j < MEM_SIZE; j++) {
+      if (tex_row[j] >= 0 && elev[j] >= 0) {
+        ctx->tex_sum[tex_col][tex_row[j]] += elev[j] * 0.1;
+        ctx->tex_count[tex_col][tex_row[j]] += 1;
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,329 @@
+#include "modeler/batch/batch_front.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "modeler/batch/control_names.h"
+#include "modeler/services/panels.h"
+#include "modeler/services/value_text.h"
+#include "modeler/services/xpanel.h"
+#include "platform/key_state.h"
+
+namespace modeler {
+
+namespace {
+
+std::string join(const std::vector<std::string> &words, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to && i < words.size(); i++) out += (i > from ? " " : "") + words[i];
+  return out;
+}
+
+const char *action_name(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::run:
+      return "run";
+    case ActionKind::set:
+      return "set";
+    case ActionKind::press:
+      return "press";
+    case ActionKind::mouse:
+      return "mouse";
+    case ActionKind::hold_escape:
+      return "hold-escape";
+    case ActionKind::dump:
+      return "dump";
+  }
+  return "?";
+}
+
+bool is_ok(const std::string &word) {
+  return word == "OK" || word == "Ok" || word == "ok";
+}
+bool is_cancel(const std::string &word) {
+  return word == "Cancel" || word == "cancel" || word == "CANCEL";
+}
+
+}  // namespace
+
+BatchFront::BatchFront(std::vector<Action> actions, std::FILE *out, std::FILE *err)
+    : actions_(std::move(actions)), out_(out), err_(err), progress_bar_(isatty(fileno(err)) != 0) {}
+
+/* ---- The script's cursor --------------------------------------------------------------- */
+
+const Action *BatchFront::take_action() {
+  if (failed() || next_ >= actions_.size()) return nullptr;
+  return &actions_[next_++];
+}
+
+bool BatchFront::panel_action_waiting() const {
+  return !failed() && next_ < actions_.size() && actions_[next_].kind != ActionKind::run;
+}
+
+int BatchFront::fail(const Action &action, const std::string &reason) {
+  if (failure_.empty())
+    failure_ =
+        "line " + std::to_string(action.line) + ": " + action_name(action.kind) + ": " + reason;
+  return 0;
+}
+
+bool BatchFront::top_level_action(const Action &action) {
+  switch (action.kind) {
+    case ActionKind::hold_escape:
+      escape_polls_ = action.count;
+      return true;
+    case ActionKind::run:
+      return true;
+    default:
+      fail(action, "no panel is open");
+      return false;
+  }
+}
+
+void BatchFront::note_unanswered(const std::string &what) {
+  if (failed()) return;  // the failure is the news; the cancels that follow it are not
+  std::fprintf(err_, "info: %s cancelled: the script has no action for it\n", what.c_str());
+}
+
+/* ---- Classic panels ---------------------------------------------------------------------- */
+
+bool BatchFront::set_control(Panel &panel, const Action &action) {
+  const auto &w = action.words;
+  // The longest run of leading words that names a control; the rest is the value.
+  std::string why, first_error;
+  Control *control = nullptr;
+  size_t k = w.size() - 1;
+  for (; k >= 1; k--) {
+    control = find_control(panel, std::vector<std::string>(w.begin(), w.begin() + k), &why);
+    if (control != nullptr) break;
+    if (first_error.empty() || why.find("ambiguous") != std::string::npos) first_error = why;
+  }
+  if (control == nullptr) {
+    fail(action, first_error);
+    return false;
+  }
+  if (control->ghosted) {
+    fail(action, "control #" + std::to_string(control->number) + " is ghosted");
+    return false;
+  }
+  if (!control_type(*control, join(w, k, w.size()), &why)) {
+    fail(action, why);
+    return false;
+  }
+  return true;
+}
+
+void BatchFront::dump_panel(const Panel &panel) {
+  std::fprintf(out_, "panel %s\n", quote(panel.title).c_str());
+  for (const auto &c : panel.controls) {
+    std::string line = "#" + std::to_string(c->number);
+    const std::string name = control_name_text(panel, *c);
+    if (!name.empty()) line += " " + name;
+    if (c->ctl_class == "ButtonControl")
+      line += " (button)";
+    else if (c->ctl_class == "CanvasControl")
+      line += " (canvas)";
+    else
+      line += " = " + control_value_text(*c);
+    if (c->ghosted) line += " (ghosted)";
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
+  std::fflush(out_);
+}
+
+int BatchFront::run_panel(Panel &panel) {
+  panel_draw(panel);
+  const std::string what = "panel " + quote(panel.title);
+  while (true) {
+    if (!panel_action_waiting()) {
+      note_unanswered(what);
+      return 0;
+    }
+    const Action &a = actions_[next_++];
+    switch (a.kind) {
+      case ActionKind::hold_escape:
+        escape_polls_ = a.count;
+        break;
+      case ActionKind::dump:
+        dump_panel(panel);
+        break;
+      case ActionKind::set:
+        set_control(panel, a);
+        break;
+      case ActionKind::press: {
+        const std::string button = join(a.words, 0, a.words.size());
+        if (a.words.size() == 1 && is_ok(button)) return 1;
+        if (a.words.size() == 1 && is_cancel(button)) return 0;
+        std::string why;
+        Control *c = find_control(panel, a.words, &why);
+        if (c == nullptr && a.words.size() > 1) c = find_control(panel, {button}, &why);
+        if (c == nullptr) {
+          fail(a, why);
+        } else if (c->ctl_class != "ButtonControl") {
+          fail(a, "control #" + std::to_string(c->number) + " is not a button");
+        } else if (c->ghosted) {
+          fail(a, "button " + quote(button) + " is ghosted");
+        } else {
+          control_press(*c);
+        }
+        break;
+      }
+      case ActionKind::mouse:
+        if (!panel_mouse(panel, a.mouse_kind, a.qualifiers, a.x, a.y))
+          fail(a, what + " does not track the mouse");
+        break;
+      case ActionKind::run:
+        break;  // not reached: run is never a panel's action
+    }
+    if (failed()) return 0;
+    if (!panel.is_open) return 0;  // the module closed it from a callback
+  }
+}
+
+/* ---- Form panels ------------------------------------------------------------------------- */
+
+namespace {
+
+// A form control by its label, or #N, its place in the form's list.
+XControl *find_xcontrol(XPanel &panel, const std::string &name, std::string *why) {
+  if (name.size() > 1 && name[0] == '#') {
+    int n = 0;
+    if (parse_int(name.substr(1), &n) && n >= 1 && n <= static_cast<int>(panel.controls.size()))
+      return &panel.controls[n - 1];
+  }
+  XControl *found = nullptr;
+  int count = 0;
+  for (auto &c : panel.controls)
+    if (trim(c.label) == trim(name)) {
+      found = &c;
+      count++;
+    }
+  if (count == 1) return found;
+  *why = count == 0 ? "form " + quote(panel.title) + " has no control " + quote(name)
+                    : "control " + quote(name) + " is ambiguous";
+  return nullptr;
+}
+
+}  // namespace
+
+void BatchFront::dump_xpanel(const XPanel &panel) {
+  std::fprintf(out_, "form %s\n", quote(panel.title).c_str());
+  for (size_t i = 0; i < panel.controls.size(); i++) {
+    const XControl &c = panel.controls[i];
+    std::string line = "#" + std::to_string(i + 1) + " " + quote(trim(c.label));
+    if (c.ctl_class == "vButton")
+      line += " (button)";
+    else
+      line += " = " + xcontrol_value_text(panel, c);
+    if (!xcontrol_enabled(panel, c)) line += " (disabled)";
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
+  std::fflush(out_);
+}
+
+int BatchFront::run_xpanel(XPanel &panel) {
+  const std::string what = "form " + quote(panel.title);
+  while (true) {
+    if (!panel_action_waiting()) {
+      note_unanswered(what);
+      return 0;
+    }
+    const Action &a = actions_[next_++];
+    std::string why;
+    switch (a.kind) {
+      case ActionKind::hold_escape:
+        escape_polls_ = a.count;
+        break;
+      case ActionKind::dump:
+        dump_xpanel(panel);
+        break;
+      case ActionKind::set: {
+        // The longest run of leading words that is a label; the rest is the value.
+        XControl *c = nullptr;
+        size_t k = a.words.size() - 1;
+        for (; k >= 1; k--)
+          if ((c = find_xcontrol(panel, join(a.words, 0, k), &why)) != nullptr) break;
+        if (c == nullptr) {
+          find_xcontrol(panel, a.words[0], &why);
+          fail(a, why);
+        } else if (!xcontrol_type(panel, *c, join(a.words, k, a.words.size()), &why)) {
+          fail(a, why);
+        }
+        break;
+      }
+      case ActionKind::press: {
+        const std::string button = join(a.words, 0, a.words.size());
+        if (is_ok(button)) return 1;
+        if (is_cancel(button)) return 0;
+        XControl *c = find_xcontrol(panel, button, &why);
+        if (c == nullptr)
+          fail(a, why);
+        else if (c->ctl_class != "vButton")
+          fail(a, quote(button) + " is not a button");
+        else if (!xcontrol_enabled(panel, *c))
+          fail(a, quote(button) + " is disabled");
+        else
+          xcontrol_press(panel, *c);
+        break;
+      }
+      case ActionKind::mouse:
+        fail(a, what + " takes no mouse input");
+        break;
+      case ActionKind::run:
+        break;
+    }
+    if (failed()) return 0;
+  }
+}
+
+/* ---- Messages, progress, keys -------------------------------------------------------------- */
+
+void BatchFront::show_message(MessageKind kind, const char *line1, const char *line2) {
+  const char *tag = kind == MessageKind::error     ? "error"
+                    : kind == MessageKind::warning ? "warning"
+                                                   : "info";
+  if (bar_drawn_) {
+    std::fputc('\n', err_);
+    bar_drawn_ = false;
+  }
+  std::fprintf(err_, "%s: %s\n", tag, line1 != nullptr ? line1 : "");
+  if (line2 != nullptr && line2[0] != '\0')
+    std::fprintf(err_, "%*s%s\n", static_cast<int>(std::strlen(tag)) + 2, "", line2);
+  std::fflush(err_);
+}
+
+void BatchFront::monitor_begin(const std::string &title, const std::string &caption,
+                               unsigned int total) {
+  bar_title_ = caption.empty() ? title : caption;
+  monitor_step(0, total);
+}
+
+int BatchFront::monitor_step(unsigned int done, unsigned int total) {
+  if (!progress_bar_) return 0;
+  const int width = 30;
+  const int filled = total > 0 ? static_cast<int>(static_cast<double>(done) / total * width) : 0;
+  std::fprintf(err_, "\r%s [%-*s] %u/%u", bar_title_.c_str(), width,
+               std::string(static_cast<size_t>(std::clamp(filled, 0, width)), '#').c_str(), done,
+               total);
+  std::fflush(err_);
+  bar_drawn_ = true;
+  return 0;
+}
+
+void BatchFront::monitor_end() {
+  if (bar_drawn_) {
+    std::fputc('\n', err_);
+    std::fflush(err_);
+    bar_drawn_ = false;
+  }
+}
+
+bool BatchFront::key_down(int virtual_key) {
+  if (virtual_key != PLATFORM_VK_ESCAPE || escape_polls_ <= 0) return false;
+  escape_polls_--;
+  return true;
+}
+
+}  // namespace modeler

@@ -1,0 +1,252 @@
+// Binary glTF 2.0 through tinygltf.
+#include <tiny_gltf.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <streambuf>
+
+#include "modeler/mesh/mesh_save.h"
+#include "modeler/mesh/mesh_store.h"
+#include "modeler/mesh/staged_file.h"
+
+namespace modeler {
+
+namespace {
+
+// tinygltf writes to a std::ostream; this one passes the bytes to the staged file's stream,
+// whose error state the commit checks.
+class FileOut : public std::streambuf {
+ public:
+  explicit FileOut(std::FILE *stream) : stream_(stream) {}
+
+ protected:
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), stream_));
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, stream_) == EOF ? traits_type::eof() : c;
+  }
+
+ private:
+  std::FILE *stream_;
+};
+
+// The binary chunk's length is a 32-bit field.
+constexpr std::uint64_t kMaxBinary = 0xFFFFFF00u;
+
+int add_view(tinygltf::Model *model, std::size_t offset, std::size_t length, int target) {
+  tinygltf::BufferView view;
+  view.buffer = 0;
+  view.byteOffset = offset;
+  view.byteLength = length;
+  view.target = target;
+  model->bufferViews.push_back(view);
+  return static_cast<int>(model->bufferViews.size() - 1);
+}
+
+int add_accessor(tinygltf::Model *model, int view, std::size_t offset, int component,
+                 std::size_t count, int type) {
+  tinygltf::Accessor accessor;
+  accessor.bufferView = view;
+  accessor.byteOffset = offset;
+  accessor.componentType = component;
+  accessor.count = count;
+  accessor.type = type;
+  model->accessors.push_back(accessor);
+  return static_cast<int>(model->accessors.size() - 1);
+}
+
+// Builds the whole asset. Positions are stored as floats relative to the centre of the mesh's
+// bounds, which the node puts back as its translation: a geocentric terrain lies 6,400 km from
+// the origin, where a float alone would keep only half a metre.
+bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *error) {
+  model->asset.version = "2.0";
+  model->asset.generator = "Orogena modeler stand-in";
+  const std::size_t points = mesh.point_count();
+  if (points == 0) return true;
+
+  const VertexMap *rgb = first_vmap(mesh, LWVMAP_RGB);
+  const VertexMap *uv = first_vmap(mesh, LWVMAP_TXUV);
+  if (rgb != nullptr && rgb->dim < 3) rgb = nullptr;
+  if (uv != nullptr && uv->dim < 2) uv = nullptr;
+
+  /* --- Triangles per surface: a polygon of n corners is a fan of n - 2 --- */
+  const std::size_t surfaces = mesh.surface_names.size();
+  std::vector<std::uint64_t> triangles(surfaces, 0);
+  std::uint64_t total_triangles = 0;
+  for (std::size_t f = 0; f < mesh.polygon_count(); f++) {
+    triangles[mesh.polygon_surfaces[f]] += mesh.corner_counts[f] - 2u;
+    total_triangles += mesh.corner_counts[f] - 2u;
+  }
+  std::uint64_t bytes =
+      std::uint64_t(points) * (12 + (rgb ? 12 : 0) + (uv ? 8 : 0)) + total_triangles * 12;
+  if (bytes > kMaxBinary) {
+    *error = "the mesh is too large for one .glb file";
+    return false;
+  }
+
+  double lo[3], hi[3];
+  for (int k = 0; k < 3; k++) lo[k] = hi[k] = mesh.xyz[k];
+  for (std::size_t p = 1; p < points; p++)
+    for (int k = 0; k < 3; k++) {
+      lo[k] = std::min(lo[k], mesh.xyz[3 * p + k]);
+      hi[k] = std::max(hi[k], mesh.xyz[3 * p + k]);
+    }
+  double centre[3];
+  for (int k = 0; k < 3; k++) centre[k] = lo[k] + (hi[k] - lo[k]) * 0.5;
+
+  model->buffers.resize(1);
+  std::vector<unsigned char> &data = model->buffers[0].data;
+  data.reserve(static_cast<std::size_t>(bytes));
+  std::map<std::string, int> attributes;
+
+  /* --- POSITION, with the bounds the format requires --- */
+  {
+    float fmin[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::max()};
+    float fmax[3] = {-fmin[0], -fmin[1], -fmin[2]};
+    std::size_t offset = data.size();
+    data.resize(offset + points * 12);
+    float *out = reinterpret_cast<float *>(data.data() + offset);
+    for (std::size_t p = 0; p < points; p++)
+      for (int k = 0; k < 3; k++) {
+        float v = static_cast<float>(mesh.xyz[3 * p + k] - centre[k]);
+        out[3 * p + k] = v;
+        fmin[k] = std::min(fmin[k], v);
+        fmax[k] = std::max(fmax[k], v);
+      }
+    int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
+    int acc =
+        add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC3);
+    model->accessors[acc].minValues.assign(fmin, fmin + 3);
+    model->accessors[acc].maxValues.assign(fmax, fmax + 3);
+    attributes["POSITION"] = acc;
+  }
+
+  /* --- COLOR_0: points without a colour are white --- */
+  if (rgb != nullptr) {
+    std::size_t offset = data.size();
+    data.resize(offset + points * 12);
+    float *out = reinterpret_cast<float *>(data.data() + offset);
+    for (std::size_t p = 0; p < points; p++) {
+      float c[4];
+      if (!rgb->get(static_cast<std::uint32_t>(p), c)) c[0] = c[1] = c[2] = 1.0f;
+      for (int k = 0; k < 3; k++) out[3 * p + k] = std::min(1.0f, std::max(0.0f, c[k]));
+    }
+    int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
+    attributes["COLOR_0"] =
+        add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC3);
+  }
+
+  /* --- TEXCOORD_0: glTF counts v from the top of the image, the map from the bottom --- */
+  if (uv != nullptr) {
+    std::size_t offset = data.size();
+    data.resize(offset + points * 8);
+    float *out = reinterpret_cast<float *>(data.data() + offset);
+    for (std::size_t p = 0; p < points; p++) {
+      float t[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      if (!uv->get(static_cast<std::uint32_t>(p), t)) t[0] = t[1] = 0.0f;
+      out[2 * p] = t[0];
+      out[2 * p + 1] = 1.0f - t[1];
+    }
+    int view = add_view(model, offset, points * 8, TINYGLTF_TARGET_ARRAY_BUFFER);
+    attributes["TEXCOORD_0"] =
+        add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC2);
+  }
+
+  tinygltf::Mesh gmesh;
+  gmesh.name = "terrain";
+  if (total_triangles == 0) {
+    // Points without polygons still make a valid asset: one point primitive.
+    tinygltf::Primitive prim;
+    prim.attributes = attributes;
+    prim.mode = TINYGLTF_MODE_POINTS;
+    gmesh.primitives.push_back(prim);
+  } else {
+    /* --- Indices: one run per surface, in one view --- */
+    std::size_t index_offset = data.size();
+    std::vector<std::size_t> first(surfaces, 0);
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < surfaces; s++) {
+      first[s] = at;
+      at += static_cast<std::size_t>(triangles[s]) * 3;
+    }
+    data.resize(index_offset + at * 4);
+    std::uint32_t *out = reinterpret_cast<std::uint32_t *>(data.data() + index_offset);
+    std::vector<std::size_t> next = first;
+    std::size_t corner = 0;
+    for (std::size_t f = 0; f < mesh.polygon_count(); f++) {
+      std::size_t &w = next[mesh.polygon_surfaces[f]];
+      int n = mesh.corner_counts[f];
+      for (int k = 1; k + 1 < n; k++) {
+        out[w++] = mesh.corners[corner];
+        out[w++] = mesh.corners[corner + k];
+        out[w++] = mesh.corners[corner + k + 1];
+      }
+      corner += static_cast<std::size_t>(n);
+    }
+    int view = add_view(model, index_offset, at * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+
+    /* --- One material and one primitive per surface --- */
+    for (std::size_t s = 0; s < surfaces; s++) {
+      if (triangles[s] == 0) continue;
+      tinygltf::Material material;
+      material.name = mesh.surface_names[s];
+      material.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+      material.pbrMetallicRoughness.metallicFactor = 0.0;
+      material.pbrMetallicRoughness.roughnessFactor = 1.0;
+      model->materials.push_back(material);
+
+      tinygltf::Primitive prim;
+      prim.attributes = attributes;
+      prim.mode = TINYGLTF_MODE_TRIANGLES;
+      prim.material = static_cast<int>(model->materials.size() - 1);
+      prim.indices = add_accessor(model, view, first[s] * 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                  static_cast<std::size_t>(triangles[s]) * 3, TINYGLTF_TYPE_SCALAR);
+      gmesh.primitives.push_back(prim);
+    }
+  }
+  model->meshes.push_back(gmesh);
+
+  tinygltf::Node node;
+  node.mesh = 0;
+  node.name = "terrain";
+  if (centre[0] != 0.0 || centre[1] != 0.0 || centre[2] != 0.0)
+    node.translation = {centre[0], centre[1], centre[2]};
+  model->nodes.push_back(node);
+  tinygltf::Scene scene;
+  scene.nodes.push_back(0);
+  model->scenes.push_back(scene);
+  model->defaultScene = 0;
+  return true;
+}
+
+}  // namespace
+
+bool save_glb(const HostMesh &mesh, const std::string &path, std::string *error) {
+  tinygltf::Model model;
+  try {
+    if (!build_model(mesh, &model, error)) return false;
+    StagedFile file;
+    if (!file.open(path, error)) return false;
+    {
+      FileOut buffer(file.stream());
+      std::ostream stream(&buffer);
+      tinygltf::TinyGLTF writer;
+      if (!writer.WriteGltfSceneToStream(&model, stream, false, true) || !stream) {
+        *error = "cannot write " + path;
+        return false;
+      }
+    }
+    return file.commit(error);
+  } catch (const std::bad_alloc &) {
+    *error = "not enough memory to save " + path;
+    return false;
+  }
+}
+
+}  // namespace modeler

@@ -1,0 +1,248 @@
+#include "modeler/window/window_front.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Multiline_Output.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "modeler/mesh/host_mesh.h"
+#include "modeler/module_loader.h"
+#include "modeler/services/host.h"
+#include "modeler/window/form_window.h"
+#include "modeler/window/panel_window.h"
+
+// FLTK's own, declared in FL/x.H, whose X11 macros would clash with the host's names.
+void fl_open_display();
+
+namespace modeler {
+
+/* ---- The front ------------------------------------------------------------------------------ */
+
+WindowFront::WindowFront() = default;
+WindowFront::~WindowFront() = default;
+
+int WindowFront::run_panel(Panel &panel) {
+  return run_panel_window(panel);
+}
+
+int WindowFront::run_xpanel(XPanel &panel) {
+  return run_form_window(panel);
+}
+
+void WindowFront::show_message(MessageKind kind, const char *line1, const char *line2) {
+  std::string text = line1 != nullptr ? line1 : "";
+  if (line2 != nullptr && line2[0] != '\0') text += std::string("\n") + line2;
+  const char *title = kind == MessageKind::error     ? "Error"
+                      : kind == MessageKind::warning ? "Warning"
+                                                     : "Info";
+  std::printf("%s: %s\n",
+              kind == MessageKind::error     ? "error"
+              : kind == MessageKind::warning ? "warning"
+                                             : "info",
+              text.c_str());
+  std::fflush(stdout);
+  fl_message_title(title);
+  if (kind == MessageKind::info)
+    fl_message("%s", text.c_str());
+  else
+    fl_alert("%s", text.c_str());
+}
+
+void WindowFront::monitor_begin(const std::string &title, const std::string &caption,
+                                unsigned int total) {
+  monitor_title_ = title;
+  monitor_label_ = caption;
+  if (!monitor_window_) {
+    monitor_window_ = std::make_unique<Fl_Window>(360, 90);
+    monitor_window_->begin();
+    monitor_caption_ = new Fl_Box(10, 10, 340, 25);
+    monitor_bar_ = new Fl_Progress(10, 45, 340, 25);
+    monitor_bar_->selection_color(FL_BLUE);
+    monitor_window_->end();
+  }
+  monitor_window_->label(monitor_title_.c_str());
+  monitor_caption_->label(monitor_label_.c_str());
+  monitor_bar_->minimum(0.0f);
+  monitor_bar_->maximum(total > 0 ? static_cast<float>(total) : 1.0f);
+  monitor_bar_->value(0.0f);
+  monitor_window_->show();
+  Fl::check();
+}
+
+int WindowFront::monitor_step(unsigned int done, unsigned int total) {
+  if (!monitor_window_) return 0;
+  (void)total;
+  monitor_bar_->value(static_cast<float>(done));
+  Fl::check();
+  return 0;
+}
+
+void WindowFront::monitor_end() {
+  if (monitor_window_) monitor_window_->hide();
+  Fl::check();
+}
+
+bool WindowFront::key_down(int virtual_key) {
+  // The real key state at this moment, not a queued press.
+  if (virtual_key == 27) return Fl::get_key(FL_Escape) != 0;
+  return false;
+}
+
+int WindowFront::text_width(const char *text) {
+  return text != nullptr ? panel_text_width(text) : 0;
+}
+
+void WindowFront::panel_changed(Panel &panel) {
+  panel_window_changed(panel);
+}
+
+/* ---- The main window --------------------------------------------------------------------------
+ */
+
+namespace {
+
+std::string working_directory() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
+}
+
+std::string summary_text(const HostMesh *mesh, int runs) {
+  const MeshSummary s = mesh_summary(mesh);
+  std::string text = runs == 0 ? "No run yet.\n" : "After run " + std::to_string(runs) + ":\n";
+  text += "points: " + std::to_string(s.points) + "\n";
+  text += "polygons: " + std::to_string(s.polygons) + "\n";
+  for (const auto &surface : s.surfaces)
+    text += "  surface \"" + surface.first + "\": " + std::to_string(surface.second) + "\n";
+  for (const auto &map : s.vertex_maps) text += "  vertex map " + map + "\n";
+  return text;
+}
+
+struct MainWindow {
+  Module *module = nullptr;
+  const LWServerRecord *server = nullptr;
+  Host *host = nullptr;
+  Fl_Double_Window *window = nullptr;
+  Fl_Button *run_button = nullptr;
+  Fl_Button *save_button = nullptr;
+  Fl_Multiline_Output *summary = nullptr;
+  int runs = 0;
+  bool running = false;
+
+  void run_command() {
+    if (running) return;
+    running = true;
+    run_button->deactivate();
+    save_button->deactivate();
+    const int rc =
+        module->activate(*server, LW_COMMAND_VERSION, host->global_function(), host->command());
+    host->end_activation();
+    running = false;
+    runs++;
+    const MeshSummary s = mesh_summary(host->mesh());
+    std::printf("run %d: %zu points, %zu polygons\n", runs, s.points, s.polygons);
+    if (rc != 0) std::printf("run %d: the activation returned %d\n", runs, rc);
+    std::fflush(stdout);
+    summary->value(summary_text(host->mesh(), runs).c_str());
+    run_button->activate();
+    save_button->activate();
+  }
+
+  void save() {
+    const char *path = fl_file_chooser("Save the mesh (.obj or .glb)", "*.{obj,glb}", "mesh.obj");
+    if (path == nullptr) return;
+    std::string why;
+    if (!mesh_save(host->mesh(), path, &why)) {
+      fl_message_title("Error");
+      fl_alert("Cannot save %s:\n%s", path, why.c_str());
+    } else {
+      std::printf("saved %s\n", path);
+      std::fflush(stdout);
+    }
+  }
+};
+
+}  // namespace
+
+int run_windowed(const HostOptions &options) {
+  /* --- The module --- */
+  std::string why;
+  const std::string module_path =
+      options.module_path.empty() ? default_module_path() : options.module_path;
+  std::unique_ptr<Module> module = Module::load(module_path, &why);
+  if (!module) {
+    std::fprintf(stderr, "modeler: %s\n", why.c_str());
+    return 1;
+  }
+  const LWServerRecord *server =
+      module->find_server(LW_CLASS_COMMAND_SEQUENCE, options.server_name.c_str());
+  if (server == nullptr) {
+    std::fprintf(stderr, "modeler: module %s has no " LW_CLASS_COMMAND_SEQUENCE " server \"%s\"\n",
+                 module_path.c_str(), options.server_name.c_str());
+    return 1;
+  }
+  const char *display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    std::fprintf(stderr, "modeler: no display to open windows on; use --batch SCRIPT\n");
+    return 2;
+  }
+  fl_open_display();
+
+  /* --- The host --- */
+  WindowFront front;
+  Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
+  for (const auto &name : options.withheld_services) host.withhold_service(name);
+
+  /* --- The window --- */
+  MainWindow main;
+  main.module = module.get();
+  main.server = server;
+  main.host = &host;
+  Fl_Double_Window window(420, 260, "Modeler");
+  main.window = &window;
+  main.run_button = new Fl_Button(10, 10, 130, 30);
+  main.run_button->copy_label(options.server_name.c_str());
+  main.run_button->callback(
+      [](Fl_Widget *, void *d) { static_cast<MainWindow *>(d)->run_command(); }, &main);
+  main.save_button = new Fl_Button(150, 10, 130, 30, "Save...");
+  main.save_button->callback([](Fl_Widget *, void *d) { static_cast<MainWindow *>(d)->save(); },
+                             &main);
+  auto *quit = new Fl_Button(290, 10, 120, 30, "Quit");
+  quit->callback([](Fl_Widget *, void *d) { static_cast<Fl_Window *>(d)->hide(); }, &window);
+  main.summary = new Fl_Multiline_Output(10, 50, 400, 200);
+  main.summary->textsize(12);
+  main.summary->value(summary_text(host.mesh(), 0).c_str());
+  window.end();
+  window.callback(
+      [](Fl_Widget *w, void *d) {
+        // Escape does not quit the host; a run in progress keeps the window.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        if (static_cast<MainWindow *>(d)->running) return;
+        w->hide();
+      },
+      &main);
+  window.show();
+  Fl::run();
+
+  /* --- The end --- */
+  if (!options.save_path.empty()) {
+    if (!mesh_save(host.mesh(), options.save_path, &why)) {
+      std::fprintf(stderr, "modeler: cannot save %s: %s\n", options.save_path.c_str(), why.c_str());
+      return 1;
+    }
+    std::printf("saved %s\n", options.save_path.c_str());
+  }
+  return 0;
+}
+
+}  // namespace modeler

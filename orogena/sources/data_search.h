@@ -1,0 +1,39 @@
+/*
+ * data_search.h - finding a data file by exact name below the data directory.
+ *
+ * The readers never build paths. They put the bare file name (a tile name such as
+ * "E140N40.DEM", a mesh name such as "564042.MEM") into ctx->file_path and call
+ * find_data_file(), which walks the tree below ctx->data_dir depth first, in the order the
+ * file system lists it, and replaces file_path by the full path of the first file of exactly
+ * that name (byte for byte, letter case included). open_data_file() then opens it.
+ *
+ *   copy_text(ctx->file_path, sizeof ctx->file_path, "E140N40.DEM");
+ *   if (find_data_file(ctx) == 0 && open_data_file(ctx) == 0) { read ctx->file; fclose }
+ *
+ * data_dir must end with the path separator: names are appended to it as they are. Files are
+ * found in data_dir and up to four folder levels below it; folders whose names begin with
+ * "." are never entered. Nothing is cached: every call walks the tree afresh.
+ */
+#ifndef OROGENA_SOURCES_DATA_SEARCH_H
+#define OROGENA_SOURCES_DATA_SEARCH_H
+
+#include "orogena/core/import_context.h"
+#include "platform/dir_list.h"
+
+#define SEARCH_PATH_SIZE 512
+#define SEARCH_MAX_DEPTH 5 /* the data directory itself is depth 1 */
+
+/* 0 when found (file_path then holds the full path), 1 when not (file_path unchanged). */
+int find_data_file(ImportContext *ctx);
+
+/* Searches `directory` (ending in the separator) and the folders below it; the caller's
+ * depth is 0 for the root. 0 when the wanted name was found. */
+int search_directory(const char *directory, int depth);
+
+/* 0 when the entry is the wanted file; the search buffer then holds directory + name. */
+int match_entry(const platform_dir_entry *entry, const char *directory);
+
+/* Opens file_path for binary reading into ctx->file: 0, or 1 when it cannot be opened. */
+int open_data_file(ImportContext *ctx);
+
+#endif

@@ -1,0 +1,26 @@
+/*
+ * grid_index.h - the one rule that turns a scaled position into a grid index.
+ *
+ * An index is trunc(scaled + 0.5), cut toward zero as a 32-bit conversion cuts. The helpers
+ * answer -1 for anything that would not land inside 0..size-1, without ever converting a
+ * value that a 32-bit integer cannot hold (an empty or reversed area divides by zero).
+ */
+#ifndef OROGENA_SOURCES_GRID_INDEX_H
+#define OROGENA_SOURCES_GRID_INDEX_H
+
+#include <stdint.h>
+
+/* trunc(scaled) when it lies in 0..size-1, else -1. `scaled` already holds the + 0.5. */
+static inline int32_t index_in(double scaled, int32_t size) {
+  if (!(scaled > -1.0 && scaled < (double)size)) return -1;
+  return (int32_t)scaled;
+}
+
+/* Truncation toward zero of a value the caller knows to be small; anything beyond the 32-bit
+ * range gives INT32_MIN, as the processor's own conversion does. */
+static inline int32_t trunc_i32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return (int32_t)value;
+}
+
+#endif

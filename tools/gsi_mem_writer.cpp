@@ -1,0 +1,138 @@
+#include "tools/gsi_mem_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/atomic_file.h"
+
+namespace sample {
+
+std::vector<MeshIndex> meshes_for_area(double center_lon, double center_lat, double lon_width,
+                                       double lat_width) {
+  const double west = center_lon - lon_width / 2;
+  const double east = center_lon + lon_width / 2;
+  const double south = center_lat - lat_width / 2;
+  const double north = center_lat + lat_width / 2;
+  const int x0 = static_cast<int>(std::trunc(west * 8));
+  const int x1 = 1 - static_cast<int>(std::trunc(east * -8));
+  const int y0 = static_cast<int>(std::trunc(south * 12));
+  const int y1 = 1 - static_cast<int>(std::trunc(north * -12));
+  std::vector<MeshIndex> meshes;
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y) meshes.push_back({x, y});
+  return meshes;
+}
+
+int mem_code(const MeshIndex &mesh) {
+  return (mesh.y / 8) * 10000 + (mesh.x / 8 - 100) * 100 + (mesh.y % 8) * 10 + mesh.x % 8;
+}
+
+std::string mem_file_name(const MeshIndex &mesh) {
+  char name[32];
+  int n = std::snprintf(name, sizeof name, "%02d%02d%01d%01d.MEM", mesh.y / 8, mesh.x / 8 - 100,
+                        mesh.y % 8, mesh.x % 8);
+  if (n < 0 || n >= static_cast<int>(sizeof name)) return std::string();
+  return name;
+}
+
+std::string mem_folder_name(const MeshIndex &mesh) {
+  char name[16];
+  int n = std::snprintf(name, sizeof name, "%2d%2d", mesh.y / 8, mesh.x / 8 - 100);
+  if (n < 0 || n >= static_cast<int>(sizeof name)) return std::string();
+  return name;
+}
+
+std::string mem_disc_label(const MeshIndex &mesh) {
+  static const struct {
+    const char *label;
+    int p_lo, p_hi, u_lo, u_hi;
+  } discs[] = {{"50M1", 58, 68, 39, 49}, {"50M2", 30, 63, 35, 42}, {"50M3", 36, 57, 24, 38}};
+  const int p = mesh.y / 8, u = mesh.x / 8 - 100;
+  for (const auto &d : discs)
+    if (p >= d.p_lo && p <= d.p_hi && u >= d.u_lo && u <= d.u_hi) return d.label;
+  return std::string();
+}
+
+std::string mem_relative_path(const MeshIndex &mesh) {
+  std::string disc = mem_disc_label(mesh);
+  return (disc.empty() ? std::string("extra") : disc) + "/DATA/" + mem_folder_name(mesh) + "/" +
+         mem_file_name(mesh);
+}
+
+int32_t mem_value(double metres) {
+  if (!(metres >= 0.5)) return kMemNoData;
+  if (metres >= 9999.9) return 99999;
+  return static_cast<int32_t>(std::lround(metres * 10.0));
+}
+
+int sample_mem_grid(const Relief &relief, const MeshIndex &mesh, MemGrid *grid) {
+  Weight columns[kMemSize];
+  for (int k = 0; k < kMemSize; ++k) columns[k] = lon_weight(relief, (mesh.x + k / 200.0) / 8.0);
+  int land = 0;
+  for (int a = 0; a < kMemSize; ++a) {
+    const int j = kMemSize - 1 - a;
+    const Weight lat = lat_weight(relief, (mesh.y + j / 200.0) / 12.0);
+    for (int k = 0; k < kMemSize; ++k) {
+      int32_t v = mem_value(sample_bilinear(relief, columns[k], lat));
+      grid->tenths[a][k] = v;
+      if (v != kMemNoData) ++land;
+    }
+  }
+  return land;
+}
+
+namespace {
+
+/* Formats into a record at offset `at`; false when the text would not fit exactly. */
+bool put(char *record, int at, int width, int value) {
+  char field[16];
+  int n = std::snprintf(field, sizeof field, "%*d", width, value);
+  if (n != width) return false;
+  std::memcpy(record + at, field, static_cast<std::size_t>(width));
+  return true;
+}
+
+}  // namespace
+
+bool write_mem_file(const std::string &path, const MeshIndex &mesh, const MemGrid &grid,
+                    std::string *error) {
+  char record[kMemRecord + 2];
+  const int code = mem_code(mesh);
+
+  /* --- Header: twelve fields, the record count, one flag per record --- */
+  std::memset(record, ' ', sizeof record);
+  static const int kWidths[12] = {6, 5, 4, 4, 4, 3, 3, 7, 7, 7, 7, 1};
+  bool ok = true;
+  for (int f = 0, at = 0; f < 12; at += kWidths[f], ++f)
+    ok = put(record, at, kWidths[f], f == 0 ? code : 0) && ok;
+  ok = put(record, 142, 3, kMemSize) && ok;
+  std::memset(record + 225, '1', kMemSize);
+  record[kMemRecord] = '\r';
+  record[kMemRecord + 1] = '\n';
+  if (!ok) {
+    *error = path + ": mesh code out of range";
+    return false;
+  }
+
+  AtomicFile file;
+  if (!file.open(path, error)) return false;
+  file.write(record, sizeof record);
+
+  /* --- Data records, north to south --- */
+  for (int a = 0; a < kMemSize; ++a) {
+    ok = put(record, 0, 6, code) && put(record, 6, 3, a + 1);
+    for (int i = 0; i < kMemSize && ok; ++i) {
+      int32_t v = grid.tenths[a][i];
+      ok = v >= kMemNoData && v <= 99999 && put(record, 9 + 5 * i, 5, v);
+    }
+    if (!ok) {
+      *error = path + ": value out of range in record " + std::to_string(a + 1);
+      return false;  // the temporary file is removed; nothing replaces the target
+    }
+    file.write(record, sizeof record);
+  }
+  return file.commit(error);
+}
+
+}  // namespace sample

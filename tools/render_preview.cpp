@@ -1,0 +1,228 @@
+// render-preview: a GTOPO30 preview file (DEMPrev_GTOPO30.raw) as a PNG world map, with
+// imported areas outlined and a zoomed inset around each.
+//
+// The preview holds elevation classes (one per 15.625 m, 0 for sea), 4096 x 4096 bytes with
+// the globe in rows 1024..3072. The map colours the classes like an atlas and shades them
+// from the north-west, so that mountain ranges stand out.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "preview/preview_file.h"
+#include "tools/picture.h"
+
+namespace {
+
+using namespace sample;
+
+const char kUsage[] =
+    "usage: render-preview --preview DEMPrev_GTOPO30.raw --out MAP.png\n"
+    "                      [--area LABEL LON LAT WIDTH HEIGHT]... [--title TEXT]\n"
+    "\n"
+    "Draws a GTOPO30 preview file as a world map (2048 x 1024) and, for every --area\n"
+    "(centre and widths in decimal degrees, east and north positive), outlines it on the\n"
+    "map and adds a zoomed inset below.\n";
+
+struct Area {
+  std::string label;
+  double west, south, east, north;
+};
+
+const Rgb kSea{28, 62, 112};
+const Rgb kSeaDeep{18, 40, 80};
+const Rgb kOutline{255, 40, 40};
+const double kMetresPerClass = 15.625;
+
+int usage_error(const std::string &message) {
+  std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
+  return 2;
+}
+
+struct Preview {
+  std::vector<uint8_t> bytes;
+  int at(long row, long col) const {
+    if (row < 0 || row >= PREVIEW_SIDE) return 0;
+    col %= PREVIEW_SIDE;  // longitude wraps round
+    if (col < 0) col += PREVIEW_SIDE;
+    return bytes[static_cast<size_t>(preview_offset(row, col))];
+  }
+};
+
+bool load_preview(const std::string &path, Preview *preview, std::string *error) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = path + ": cannot open";
+    return false;
+  }
+  preview->bytes.resize(static_cast<size_t>(PREVIEW_BYTES));
+  size_t got = std::fread(preview->bytes.data(), 1, preview->bytes.size(), file);
+  std::fclose(file);
+  if (got != preview->bytes.size()) {
+    *error = path + ": not a preview file (shorter than 16,777,216 bytes)";
+    return false;
+  }
+  return true;
+}
+
+/* The colour of a preview pixel, shaded by the slope towards the north-west light. `step` is
+ * how many preview pixels one picture pixel spans, which sets the slope's baseline. */
+Rgb pixel_colour(const Preview &p, double row, double col, double step) {
+  const long r = static_cast<long>(row), c = static_cast<long>(col);
+  const int cls = p.at(r, c);
+  if (cls == 0) return kSea;
+  const double metres = cls * kMetresPerClass;
+  const long d = std::max(1L, static_cast<long>(step));
+  // Elevation change across the pixel, sea counted as 0 m; a preview pixel is about 9.8 km.
+  const double dx = (p.at(r, c + d) - p.at(r, c - d)) * kMetresPerClass;
+  const double dy = (p.at(r + d, c) - p.at(r - d, c)) * kMetresPerClass;
+  const double ground = 2.0 * d * 9770.0;
+  // Light from the north-west, 45 degrees up; the relief is exaggerated 40 times, else a
+  // whole-world map would look flat.
+  const double gx = dx / ground * 40.0, gy = dy / ground * 40.0;
+  const double lx = -0.5, ly = -0.5, lz = 0.7071;
+  const double n = std::sqrt(gx * gx + gy * gy + 1.0);
+  const double lambert = (-gx * lx - gy * ly + lz) / n;
+  return shade(hypsometric(metres, 5500.0), 0.55 + 0.6 * lambert);
+}
+
+/* Draws the preview's window [lon0, lon1] x [lat0, lat1] into a box of the picture. */
+void draw_map(Picture &pic, const Preview &p, int x0, int y0, int w, int h, double lon0,
+              double lon1, double lat1, double lat0) {
+  const double col0 = preview_lon_to_col(PREVIEW_GTOPO30, lon0);
+  const double col1 = preview_lon_to_col(PREVIEW_GTOPO30, lon1);
+  const double row0 = preview_lat_to_row(PREVIEW_GTOPO30, lat1);
+  const double row1 = preview_lat_to_row(PREVIEW_GTOPO30, lat0);
+  const double step = (col1 - col0) / w;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pic.set(x0 + x, y0 + y,
+              pixel_colour(p, row0 + (y + 0.5) * (row1 - row0) / h, col0 + (x + 0.5) * step, step));
+}
+
+void draw_graticule(Picture &pic, int x0, int y0, int w, int h, double lon0, double lon1,
+                    double lat1, double lat0, double every) {
+  for (double lon = std::ceil(lon0 / every) * every; lon <= lon1; lon += every) {
+    int x = x0 + static_cast<int>((lon - lon0) / (lon1 - lon0) * w);
+    for (int y = y0; y < y0 + h; ++y) pic.blend(x, y, {255, 255, 255}, 0.18);
+  }
+  for (double lat = std::ceil(lat0 / every) * every; lat <= lat1; lat += every) {
+    int y = y0 + static_cast<int>((lat1 - lat) / (lat1 - lat0) * h);
+    for (int x = x0; x < x0 + w; ++x) pic.blend(x, y, {255, 255, 255}, 0.18);
+  }
+}
+
+std::string degrees_text(double v, char pos, char neg) {
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%.2f%c", std::fabs(v), v < 0 ? neg : pos);
+  return n > 0 && n < static_cast<int>(sizeof text) ? text : "?";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string preview_path, out_path;
+  std::string title = "GTOPO30 preview map";
+  std::vector<Area> areas;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--preview" && i + 1 < argc) {
+      preview_path = argv[++i];
+    } else if (arg == "--out" && i + 1 < argc) {
+      out_path = argv[++i];
+    } else if (arg == "--title" && i + 1 < argc) {
+      title = argv[++i];
+    } else if (arg == "--area" && i + 5 < argc) {
+      Area a;
+      a.label = argv[++i];
+      double v[4];
+      for (double &d : v) {
+        char *end = nullptr;
+        d = std::strtod(argv[++i], &end);
+        if (*end != '\0' || end == argv[i] || !std::isfinite(d))
+          return usage_error("--area: not a number: " + std::string(argv[i]));
+      }
+      if (!(v[2] > 0 && v[3] > 0 && v[2] <= 360 && v[3] <= 180))
+        return usage_error("--area " + a.label + ": widths must be above 0");
+      a.west = v[0] - v[2] / 2;
+      a.east = v[0] + v[2] / 2;
+      a.south = v[1] - v[3] / 2;
+      a.north = v[1] + v[3] / 2;
+      areas.push_back(a);
+    } else {
+      return usage_error("unknown or incomplete argument: " + arg);
+    }
+  }
+  if (preview_path.empty() || out_path.empty()) return usage_error("--preview and --out are needed");
+
+  Preview preview;
+  std::string error;
+  if (!load_preview(preview_path, &preview, &error)) {
+    std::fprintf(stderr, "render-preview: %s\n", error.c_str());
+    return 1;
+  }
+
+  /* --- The world, 180 W to 180 E, 90 N to 90 S --- */
+  const int map_w = 2048, map_h = 1024, header = 40;
+  const int inset_w = 480, inset_h = 360, inset_gap = 24;
+  const int inset_band = areas.empty() ? 0 : inset_h + 2 * inset_gap + 30;
+  Picture pic(map_w, header + map_h + inset_band, {24, 24, 28});
+  pic.text(12, 10, title, {235, 235, 235}, 3);
+  draw_map(pic, preview, 0, header, map_w, map_h, -180, 180, 90, -90);
+  draw_graticule(pic, 0, header, map_w, map_h, -180, 180, 90, -90, 30);
+
+  auto map_x = [&](double lon) { return static_cast<int>(std::lround((lon + 180) / 360 * map_w)); };
+  auto map_y = [&](double lat) { return header + static_cast<int>(std::lround((90 - lat) / 180 * map_h)); };
+
+  /* --- Insets: each area with some country around it, magnified --- */
+  const int total_insets = static_cast<int>(areas.size());
+  const int inset_row_w = total_insets * inset_w + (total_insets - 1) * inset_gap;
+  int ix = std::max(inset_gap, (map_w - inset_row_w) / 2);
+  const int iy = header + map_h + inset_gap + 24;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const Area &a = areas[k];
+    const double cx = (a.west + a.east) / 2, cy = (a.south + a.north) / 2;
+    // Wide enough for the area five times over, and never under 8 degrees across.
+    double span = std::max({8.0, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
+    double half_w = span / 2, half_h = span / 2 * inset_h / inset_w;
+    const double lon0 = cx - half_w, lon1 = cx + half_w, lat0 = cy - half_h, lat1 = cy + half_h;
+    draw_map(pic, preview, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0);
+    const double grid_step = span <= 12.0 ? 1.0 : 5.0;
+    draw_graticule(pic, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0, grid_step);
+    auto in_x = [&](double lon) { return ix + static_cast<int>(std::lround((lon - lon0) / (lon1 - lon0) * inset_w)); };
+    auto in_y = [&](double lat) { return iy + static_cast<int>(std::lround((lat1 - lat) / (lat1 - lat0) * inset_h)); };
+    pic.outline(in_x(a.west), in_y(a.north), in_x(a.east), in_y(a.south), kOutline, 3);
+    pic.outline(ix - 1, iy - 1, ix + inset_w, iy + inset_h, {200, 200, 200}, 1);
+    const std::string where = degrees_text(cx, 'E', 'W') + " " + degrees_text(cy, 'N', 'S');
+    pic.text(ix, iy - 22,
+             a.label + "  (" + where + ", grid " + (grid_step == 1.0 ? "1" : "5") + " deg)",
+             {235, 235, 235}, 2);
+
+    // On the world map: the area itself, a ring that finds it, and a line to its inset.
+    const int x0 = map_x(a.west), x1 = std::max(map_x(a.east), x0 + 3);
+    const int y0 = map_y(a.north), y1 = std::max(map_y(a.south), y0 + 3);
+    pic.outline(x0 - 2, y0 - 2, x1 + 2, y1 + 2, kOutline, 3);
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    for (int deg = 0; deg < 360; ++deg) {
+      double t = deg * M_PI / 180;
+      pic.set(mx + static_cast<int>(22 * std::cos(t)), my + static_cast<int>(22 * std::sin(t)), kOutline);
+      pic.set(mx + static_cast<int>(23 * std::cos(t)), my + static_cast<int>(23 * std::sin(t)), kOutline);
+    }
+    pic.label(mx + 28, my - 8, a.label, {255, 255, 255}, 2);
+    pic.line(mx, my + 23, ix + inset_w / 2, iy - 26, {255, 120, 120}, 1);
+    ix += inset_w + inset_gap;
+  }
+
+  if (!pic.save_png(out_path, &error)) {
+    std::fprintf(stderr, "render-preview: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d x %d world map of %s\n", out_path.c_str(), pic.width, pic.height,
+              preview_path.c_str());
+  return 0;
+}
