@@ -100,7 +100,9 @@ void TProgressBar::SetSmooth(bool smooth) {
   Changed();
 }
 
-TForm::TForm(std::string name) : TControl(ControlKind::Form, this, std::move(name)) { SetVisibleState(false); }
+TForm::TForm(std::string name) : TControl(ControlKind::Form, this, std::move(name)) {
+  SetVisibleState(false);
+}
 
 TForm::~TForm() {
   // Peers of the controls go before the form's own: the form's peer owns the window that
@@ -145,7 +147,9 @@ void TForm::Show() {
   SetVisibleState(true);
 }
 
-void TForm::Hide() { SetVisibleState(false); }
+void TForm::Hide() {
+  SetVisibleState(false);
+}
 
 void TForm::Close() {
   bool can_close = true;

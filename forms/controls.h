@@ -32,7 +32,16 @@ class TForm;
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 using TCloseQueryEvent = std::function<void(TObject *Sender, bool &CanClose)>;
 
-enum class ControlKind { Form, Label, Edit, SpeedButton, RadioButton, Button, GroupBox, ProgressBar };
+enum class ControlKind {
+  Form,
+  Label,
+  Edit,
+  SpeedButton,
+  RadioButton,
+  Button,
+  GroupBox,
+  ProgressBar
+};
 
 // The backend's side of a control: told after every change of the control's state.
 class Peer {
@@ -105,7 +114,8 @@ class TEdit : public TControl {
 
 class TSpeedButton : public TControl {
  public:
-  TSpeedButton(TForm *form, std::string name) : TControl(ControlKind::SpeedButton, form, std::move(name)) {}
+  TSpeedButton(TForm *form, std::string name)
+      : TControl(ControlKind::SpeedButton, form, std::move(name)) {}
   bool Flat() const { return flat_; }
   void SetFlat(bool flat);
   // The picture, by name: "open" (a folder) or "save" (a disk).
@@ -121,7 +131,8 @@ class TSpeedButton : public TControl {
 // by a click or by SetChecked(true).
 class TRadioButton : public TControl {
  public:
-  TRadioButton(TForm *form, std::string name) : TControl(ControlKind::RadioButton, form, std::move(name)) {}
+  TRadioButton(TForm *form, std::string name)
+      : TControl(ControlKind::RadioButton, form, std::move(name)) {}
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   void Click() override { SetChecked(true); }
@@ -145,12 +156,14 @@ class TButton : public TControl {
 
 class TGroupBox : public TControl {
  public:
-  TGroupBox(TForm *form, std::string name) : TControl(ControlKind::GroupBox, form, std::move(name)) {}
+  TGroupBox(TForm *form, std::string name)
+      : TControl(ControlKind::GroupBox, form, std::move(name)) {}
 };
 
 class TProgressBar : public TControl {
  public:
-  TProgressBar(TForm *form, std::string name) : TControl(ControlKind::ProgressBar, form, std::move(name)) {}
+  TProgressBar(TForm *form, std::string name)
+      : TControl(ControlKind::ProgressBar, form, std::move(name)) {}
   int Min() const { return min_; }
   int Max() const { return max_; }
   void SetRange(int min, int max);

@@ -32,7 +32,9 @@ int MessageDlg(const std::string &message, TMsgDlgType type, int buttons) {
   return Application->GetBackend().MessageBox(request);
 }
 
-void ShowMessage(const std::string &message) { MessageDlg(message, TMsgDlgType::mtCustom, mbOK); }
+void ShowMessage(const std::string &message) {
+  MessageDlg(message, TMsgDlgType::mtCustom, mbOK);
+}
 
 std::string TSaveDialog::Complete(const std::string &typed) const {
   std::string path = typed;

@@ -63,8 +63,8 @@ constexpr unsigned BFFM_INITIALIZED = 1;
 constexpr unsigned BFFM_SELCHANGED = 2;
 
 class TFolderBrowser;
-using BrowseCallbackProc = int (*)(TFolderBrowser *browser, unsigned message, const std::string &item,
-                                   const std::string &data);
+using BrowseCallbackProc = int (*)(TFolderBrowser *browser, unsigned message,
+                                   const std::string &item, const std::string &data);
 
 class TFolderBrowser {
  public:

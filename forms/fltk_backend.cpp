@@ -103,8 +103,8 @@ class WidgetPeer : public Peer {
   }
 
   void Sync() override {
-    if (widget_->x() != control_.Left() || widget_->y() != control_.Top() || widget_->w() != control_.Width() ||
-        widget_->h() != control_.Height())
+    if (widget_->x() != control_.Left() || widget_->y() != control_.Top() ||
+        widget_->w() != control_.Width() || widget_->h() != control_.Height())
       widget_->resize(control_.Left(), control_.Top(), control_.Width(), control_.Height());
     if (caption_ != control_.Caption()) {
       caption_ = control_.Caption();
@@ -217,7 +217,8 @@ Fl_Button *make_speed_button(TSpeedButton &button) {
 
 class RadioPeer : public WidgetPeer<Fl_Round_Button> {
  public:
-  explicit RadioPeer(TRadioButton &radio) : WidgetPeer(radio, new Fl_Round_Button(0, 0, 1, 1)), radio_(radio) {
+  explicit RadioPeer(TRadioButton &radio)
+      : WidgetPeer(radio, new Fl_Round_Button(0, 0, 1, 1)), radio_(radio) {
     widget_->callback(on_click, this);
     Sync();
   }
@@ -237,7 +238,8 @@ class RadioPeer : public WidgetPeer<Fl_Round_Button> {
 
 class ProgressPeer : public WidgetPeer<Fl_Progress> {
  public:
-  explicit ProgressPeer(TProgressBar &bar) : WidgetPeer(bar, new Fl_Progress(0, 0, 1, 1)), bar_(bar) {
+  explicit ProgressPeer(TProgressBar &bar)
+      : WidgetPeer(bar, new Fl_Progress(0, 0, 1, 1)), bar_(bar) {
     widget_->selection_color(fl_rgb_color(0, 0, 128));
     widget_->box(FL_THIN_DOWN_BOX);
     Sync();
@@ -274,12 +276,14 @@ std::unique_ptr<Peer> FltkBackend::CreatePeer(TControl &control) {
     case ControlKind::Edit:
       return std::make_unique<EditPeer>(static_cast<TEdit &>(control));
     case ControlKind::SpeedButton:
-      return std::make_unique<ButtonPeer>(control, make_speed_button(static_cast<TSpeedButton &>(control)));
+      return std::make_unique<ButtonPeer>(control,
+                                          make_speed_button(static_cast<TSpeedButton &>(control)));
     case ControlKind::RadioButton:
       return std::make_unique<RadioPeer>(static_cast<TRadioButton &>(control));
     case ControlKind::Button: {
       auto &button = static_cast<TButton &>(control);
-      Fl_Button *widget = button.Default() ? new Fl_Return_Button(0, 0, 1, 1) : new Fl_Button(0, 0, 1, 1);
+      Fl_Button *widget =
+          button.Default() ? new Fl_Return_Button(0, 0, 1, 1) : new Fl_Button(0, 0, 1, 1);
       return std::make_unique<ButtonPeer>(control, widget);
     }
     case ControlKind::GroupBox:

@@ -176,7 +176,8 @@ std::string FltkFilter(const std::string &filter) {
 bool FltkBackend::SaveDialog(TSaveDialog &dialog, std::string &file_name) {
   std::string title = dialog.Title.empty() ? "Save As" : dialog.Title;
   std::string start = dialog.InitialDir.empty() ? "." : dialog.InitialDir;
-  Fl_File_Chooser chooser(start.c_str(), FltkFilter(dialog.Filter).c_str(), Fl_File_Chooser::CREATE, title.c_str());
+  Fl_File_Chooser chooser(start.c_str(), FltkFilter(dialog.Filter).c_str(), Fl_File_Chooser::CREATE,
+                          title.c_str());
   if (!dialog.FileName.empty()) chooser.value(dialog.FileName.c_str());
   chooser.show();
   while (chooser.shown()) Fl::wait();

@@ -47,9 +47,11 @@ bool HeadlessBackend::BrowseFolder(TFolderBrowser &browser, std::string &folder)
 namespace {
 void check_reachable(const TControl &control, const char *action) {
   if (!control.Form()->Visible())
-    throw EUserActionRefused(std::string("cannot ") + action + " " + control.Name() + ": its window is not shown");
+    throw EUserActionRefused(std::string("cannot ") + action + " " + control.Name() +
+                             ": its window is not shown");
   if (!control.Enabled())
-    throw EUserActionRefused(std::string("cannot ") + action + " " + control.Name() + ": it is disabled");
+    throw EUserActionRefused(std::string("cannot ") + action + " " + control.Name() +
+                             ": it is disabled");
 }
 }  // namespace
 

@@ -46,8 +46,8 @@ class ScriptedResponder : public Responder {
  public:
   // When the queue is empty a box is closed: Cancel when it offers Cancel, OK otherwise.
   std::deque<int> message_answers;
-  std::deque<std::optional<std::string>> save_answers;    // nullopt: Cancel
-  std::deque<std::optional<std::string>> folder_answers;  // nullopt: Cancel
+  std::deque<std::optional<std::string>> save_answers;     // nullopt: Cancel
+  std::deque<std::optional<std::string>> folder_answers;   // nullopt: Cancel
   std::function<void(const MessageRequest &)> on_message;  // before the answer is taken
   std::function<void(long pump)> on_pump;
 
@@ -64,7 +64,8 @@ class ScriptedResponder : public Responder {
 class HeadlessBackend : public Backend {
  public:
   // stride: calls of Application->ProcessMessages per pump heard by the responder.
-  explicit HeadlessBackend(Responder &responder, int stride = 1024) : responder_(responder), stride_(stride) {}
+  explicit HeadlessBackend(Responder &responder, int stride = 1024)
+      : responder_(responder), stride_(stride) {}
 
   std::unique_ptr<Peer> CreatePeer(TControl &) override { return nullptr; }
   void ProcessMessages() override { responder_.Pump(); }

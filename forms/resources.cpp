@@ -11,11 +11,14 @@ std::map<int, std::string> &table() {
 }
 }  // namespace
 
-void SetStringTable(const std::map<int, std::string> &strings) { table() = strings; }
+void SetStringTable(const std::map<int, std::string> &strings) {
+  table() = strings;
+}
 
 std::string LoadStr(int id) {
   auto it = table().find(id);
-  if (it == table().end()) throw EResNotFound("String resource " + std::to_string(id) + " not found");
+  if (it == table().end())
+    throw EResNotFound("String resource " + std::to_string(id) + " not found");
   return it->second;
 }
 

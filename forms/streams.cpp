@@ -15,9 +15,13 @@
 namespace forms {
 
 namespace {
-std::string quoted(const std::string &path) { return "\"" + path + "\""; }
+std::string quoted(const std::string &path) {
+  return "\"" + path + "\"";
+}
 
-std::string reason(int error) { return std::string(". ") + strerror(error); }
+std::string reason(int error) {
+  return std::string(". ") + strerror(error);
+}
 
 bool write_all(int fd, const uint8_t *data, size_t count) {
   while (count > 0) {
@@ -41,7 +45,9 @@ void TStream::WriteBuffer(const void *buffer, size_t count) {
 
 /* ---- TMemoryStream ---------------------------------------------------------------------- */
 
-TMemoryStream::~TMemoryStream() { free(data_); }
+TMemoryStream::~TMemoryStream() {
+  free(data_);
+}
 
 void TMemoryStream::Clear() {
   free(data_);
@@ -63,7 +69,8 @@ void TMemoryStream::SetSize(int64_t size) {
     block = static_cast<uint8_t *>(calloc(static_cast<size_t>(size), 1));
   } else {
     block = static_cast<uint8_t *>(realloc(data_, static_cast<size_t>(size)));
-    if (block != nullptr && size > size_) memset(block + size_, 0, static_cast<size_t>(size - size_));
+    if (block != nullptr && size > size_)
+      memset(block + size_, 0, static_cast<size_t>(size - size_));
   }
   if (block == nullptr) throw EOutOfMemory("Out of memory");
   data_ = block;
@@ -73,7 +80,9 @@ void TMemoryStream::SetSize(int64_t size) {
 
 size_t TMemoryStream::Read(void *buffer, size_t count) {
   if (position_ >= size_) return 0;
-  size_t n = static_cast<uint64_t>(size_ - position_) < count ? static_cast<size_t>(size_ - position_) : count;
+  size_t n = static_cast<uint64_t>(size_ - position_) < count
+                 ? static_cast<size_t>(size_ - position_)
+                 : count;
   memcpy(buffer, data_ + position_, n);
   position_ += static_cast<int64_t>(n);
   return n;

@@ -79,7 +79,9 @@ class TFileStream : public TStream {
   size_t Read(void *buffer, size_t count) final {
     if (map_ == nullptr) return ReadFromFile(buffer, count);
     if (position_ >= size_) return 0;
-    size_t n = static_cast<uint64_t>(size_ - position_) < count ? static_cast<size_t>(size_ - position_) : count;
+    size_t n = static_cast<uint64_t>(size_ - position_) < count
+                   ? static_cast<size_t>(size_ - position_)
+                   : count;
     memcpy(buffer, map_ + position_, n);
     position_ += static_cast<int64_t>(n);
     return n;

@@ -33,7 +33,8 @@ std::string unescape(const std::string &field) {
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
-      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
       i += 3;
     } else {
       out += field[i];
@@ -79,7 +80,8 @@ const MountEntry *find_mount(const std::vector<MountEntry> &mounts, const char *
 
 bool is_prefix_dir(const std::string &dir, const std::string &path) {
   if (dir == "/") return true;
-  return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
+  return path.compare(0, dir.size(), dir) == 0 &&
+         (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
 // The block device is an optical drive: SCSI CD-ROM major 11, or the kernel says so.
@@ -116,7 +118,8 @@ int system_mount_root(const char *path, char *root, size_t size) {
   const MountEntry *best = nullptr;
   std::vector<MountEntry> mounts = read_mounts();
   for (const MountEntry &e : mounts)
-    if (is_prefix_dir(e.mount_point, full) && (best == nullptr || e.mount_point.size() >= best->mount_point.size()))
+    if (is_prefix_dir(e.mount_point, full) &&
+        (best == nullptr || e.mount_point.size() >= best->mount_point.size()))
       best = &e;
   if (best == nullptr) return -1;
   std::string answer = best->mount_point == "/" ? "/" : best->mount_point + "/";
@@ -151,8 +154,8 @@ int system_volume_label(const char *root, char *label, size_t size) {
   blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
   int result = 0;
   const char *value = nullptr;
-  if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 &&
-      value != nullptr) {
+  if (blkid_do_safeprobe(probe) == 0 &&
+      blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value != nullptr) {
     snprintf(label, size, "%s", value);  // cut to size, as the original query does
   }
   blkid_free_probe(probe);
@@ -173,7 +176,8 @@ extern "C" void platform_set_drive_info_source(const platform_drive_info_source 
 }
 
 extern "C" const platform_drive_info_source *platform_system_drive_info(void) {
-  static const platform_drive_info_source system = {system_mount_root, system_drive_type, system_volume_label};
+  static const platform_drive_info_source system = {system_mount_root, system_drive_type,
+                                                    system_volume_label};
   return &system;
 }
 

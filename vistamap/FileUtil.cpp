@@ -30,7 +30,9 @@ int32_t RoundHalfAway(double x) {
 
 namespace {
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lower_ascii(const std::string &text) {
   std::string out = text;
@@ -40,7 +42,8 @@ std::string lower_ascii(const std::string &text) {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-std::string find_in(const std::string &wanted, const std::string &folder, std::set<FolderId> &walked) {
+std::string find_in(const std::string &wanted, const std::string &folder,
+                    std::set<FolderId> &walked) {
   DIR *dir = opendir(folder.empty() ? PLATFORM_SEP_STR : folder.c_str());
   if (dir == nullptr) return std::string();
   struct stat st;
@@ -116,7 +119,9 @@ std::string Format(const char *format, ...) {
   return out;
 }
 
-std::string GetDrivesFolderPath() { return std::string(); }
+std::string GetDrivesFolderPath() {
+  return std::string();
+}
 
 bool BrowseForFolder(std::string &path) {
   forms::TFolderBrowser browser;

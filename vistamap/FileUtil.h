@@ -42,6 +42,7 @@ std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2))
 // when the browser is ready and shows the selected folder as its status text.
 std::string GetDrivesFolderPath();
 bool BrowseForFolder(std::string &path);
-int BrowseCallback(forms::TFolderBrowser *window, unsigned message, const std::string &item, const std::string &data);
+int BrowseCallback(forms::TFolderBrowser *window, unsigned message, const std::string &item,
+                   const std::string &data);
 
 #endif

@@ -54,7 +54,8 @@ void TForm1::ReadGSIDisc(TMemoryStream *image, int disc) {
       if (visited) continue;
       visited = true;
 
-      const std::string folder = StripTrailingBackslash(edtDEM->Text()) + PLATFORM_SEP + Format("%2d%2d", p, u);
+      const std::string folder =
+          StripTrailingBackslash(edtDEM->Text()) + PLATFORM_SEP + Format("%2d%2d", p, u);
       if (!DirectoryExists(folder)) continue;
 
       /* --- Read its 64 second-order meshes into the grid --- */

@@ -67,7 +67,8 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
     ++count;
     frmProgress->ProgressBar1->SetPosition(count * 100 / kTileCount);
 
-    const std::string path = FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()));
+    const std::string path =
+        FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()));
     if (path.empty()) continue;
     TFileStream file(path, fmOpenRead);
 

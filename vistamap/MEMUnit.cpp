@@ -27,13 +27,15 @@ std::string GetVolumeLabel(const std::string &root) {
 }
 
 bool IsCDROMWithLabel(const std::string &root, const std::string &label) {
-  return platform_get_drive_type(root.c_str()) == PLATFORM_DRIVE_CDROM && GetVolumeLabel(root) == label;
+  return platform_get_drive_type(root.c_str()) == PLATFORM_DRIVE_CDROM &&
+         GetVolumeLabel(root) == label;
 }
 
 std::string DiscRoot(const std::string &data_folder) {
   std::string folder = StripTrailingBackslash(data_folder);
   char root[PLATFORM_PATH_MAX];
-  if (platform_mount_root(folder.empty() ? PLATFORM_SEP_STR : folder.c_str(), root, sizeof root) != 0)
+  if (platform_mount_root(folder.empty() ? PLATFORM_SEP_STR : folder.c_str(), root, sizeof root) !=
+      0)
     return std::string();
   return root;
 }
@@ -47,8 +49,9 @@ constexpr size_t kFieldWidth = 5;
 constexpr size_t kLineNeeded = kFieldStart + MeshFileSide * kFieldWidth;
 
 [[noreturn]] void bad_field(const std::string &path, int line, const char *field) {
-  throw forms::EConvertError("'" + std::string(field, kFieldWidth) + "' is not a valid integer value (" + path +
-                             ", line " + std::to_string(line) + ")");
+  throw forms::EConvertError("'" + std::string(field, kFieldWidth) +
+                             "' is not a valid integer value (" + path + ", line " +
+                             std::to_string(line) + ")");
 }
 
 // As the text-to-integer conversion reads a field: blanks first, a sign, then digits to the
@@ -78,7 +81,8 @@ void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b) {
   const char *end = cursor + text.size();
 
   // The header line is skipped unread.
-  const char *newline = static_cast<const char *>(memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+  const char *newline =
+      static_cast<const char *>(memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
   cursor = newline != nullptr ? newline + 1 : end;
 
   for (int i = 0; i < MeshFileSide; ++i) {
@@ -88,9 +92,11 @@ void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b) {
     cursor = newline != nullptr ? newline + 1 : end;
     if (line_end > line && line_end[-1] == '\r') --line_end;
     if (static_cast<size_t>(line_end - line) < kLineNeeded)
-      throw forms::EConvertError("Line " + std::to_string(i + 2) + " of " + path + " holds fewer than 200 values");
+      throw forms::EConvertError("Line " + std::to_string(i + 2) + " of " + path +
+                                 " holds fewer than 200 values");
 
-    int32_t *row = grid + static_cast<size_t>((7 - a) * MeshFileSide + i) * MeshGridSide + b * MeshFileSide;
+    int32_t *row =
+        grid + static_cast<size_t>((7 - a) * MeshFileSide + i) * MeshGridSide + b * MeshFileSide;
     const char *field = line + kFieldStart;
     for (int j = 0; j < MeshFileSide; ++j, field += kFieldWidth) {
       row[j] = parse_field(field, path, i + 2);
@@ -123,7 +129,8 @@ void DrawMesh(uint8_t *image, const int32_t *grid, const TMeshRect &rect) {
     const int32_t *row = grid + static_cast<size_t>(grid_row) * MeshGridSide;
     uint8_t *out = image + static_cast<size_t>(y) * PREVIEW_SIDE;
     for (int x = rect.x0; x <= rect.x1; ++x) {
-      int grid_col = std::min(RoundHalfAway(static_cast<float>(x - rect.x0) * fx), MeshGridSide - 1);
+      int grid_col =
+          std::min(RoundHalfAway(static_cast<float>(x - rect.x0) * fx), MeshGridSide - 1);
       int32_t v = row[grid_col];
       out[x] = preview_class_gsi(v != GSINoData, v);
     }

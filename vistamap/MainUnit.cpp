@@ -101,9 +101,13 @@ void TForm1::SwitchPreviewName(int resource) {
   PreviewPath = edtPreview->Text();
 }
 
-void TForm1::RadioDEMClick(TObject *) { SwitchPreviewName(IDS_PREVIEW_MEM50); }
+void TForm1::RadioDEMClick(TObject *) {
+  SwitchPreviewName(IDS_PREVIEW_MEM50);
+}
 
-void TForm1::RadioGTOPO30Click(TObject *) { SwitchPreviewName(IDS_PREVIEW_GTOPO30); }
+void TForm1::RadioGTOPO30Click(TObject *) {
+  SwitchPreviewName(IDS_PREVIEW_GTOPO30);
+}
 
 void TForm1::btnBrowsePrevClick(TObject *) {
   std::string folder = ExtractFolderPart(PreviewPath);
@@ -127,8 +131,8 @@ void TForm1::btnBrowseLoadClick(TObject *) {
 }
 
 void TForm1::SetInputsEnabled(bool enabled) {
-  for (TControl *control : std::initializer_list<TControl *>{btnVistamap, edtPreview, edtDEM, btnBrowseLoad,
-                                                              btnBrowse, RadioDEM, RadioGTOPO30})
+  for (TControl *control : std::initializer_list<TControl *>{
+           btnVistamap, edtPreview, edtDEM, btnBrowseLoad, btnBrowse, RadioDEM, RadioGTOPO30})
     control->SetEnabled(enabled);
 }
 
@@ -185,4 +189,6 @@ void TForm1::FormCloseQuery(TObject *, bool &CanClose) {
   CanClose = false;
 }
 
-void TForm1::btnQuitClick(TObject *) { Close(); }
+void TForm1::btnQuitClick(TObject *) {
+  Close();
+}

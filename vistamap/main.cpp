@@ -7,7 +7,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig, under FLTK's text drawing, keeps its font cache until the process ends.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 #endif
 
 int main() {

@@ -65,7 +65,8 @@ void make_tiles(const std::string &dir) {
   for (const char *n : {"N90", "N40", "S10"})
     for (const char *w : {"W180", "W140", "W100", "W060", "W020", "E020", "E060", "E100", "E140"})
       make(std::string(w) + n + ".DEM", false);
-  for (const char *w : {"W180", "W120", "W060", "W000", "E060", "E120"}) make(std::string(w) + "S60.DEM", true);
+  for (const char *w : {"W180", "W120", "W060", "W000", "E060", "E120"})
+    make(std::string(w) + "S60.DEM", true);
 }
 
 void warm_cache(const std::string &dir) {
@@ -114,7 +115,9 @@ std::string g_disc;
 int disc_root(const char *, char *root, size_t size) {
   return snprintf(root, size, "%s/", g_disc.c_str()) < static_cast<int>(size) ? 0 : -1;
 }
-int disc_type(const char *) { return PLATFORM_DRIVE_CDROM; }
+int disc_type(const char *) {
+  return PLATFORM_DRIVE_CDROM;
+}
 int disc_label(const char *, char *label, size_t size) {
   snprintf(label, size, "50M2");
   return 0;
@@ -126,7 +129,8 @@ int disc_label(const char *, char *label, size_t size) {
 class SilentUser : public Responder {
  public:
   int Message(const MessageRequest &r) override {
-    if (r.type == TMsgDlgType::mtConfirmation) return r.text.find("50M2") != std::string::npos ? mrOk : mrCancel;
+    if (r.type == TMsgDlgType::mtConfirmation)
+      return r.text.find("50M2") != std::string::npos ? mrOk : mrCancel;
     if (r.type == TMsgDlgType::mtError) fprintf(stderr, "error: %s\n", r.text.c_str());
     return mrOk;
   }
@@ -163,8 +167,8 @@ class TimedFltk : public FltkBackend {
   Clock::time_point last_;
 };
 
-double build_once(std::unique_ptr<Backend> backend, const std::string &folder, bool gtopo30, const std::string &out,
-                  double *longest_gap = nullptr) {
+double build_once(std::unique_ptr<Backend> backend, const std::string &folder, bool gtopo30,
+                  const std::string &out, double *longest_gap = nullptr) {
   TimedFltk *timed = dynamic_cast<TimedFltk *>(backend.get());
   TApplication app(std::move(backend));
   SetStringTable(VistamapStrings());
@@ -180,9 +184,11 @@ double build_once(std::unique_ptr<Backend> backend, const std::string &folder, b
   double elapsed = seconds_since(start);
   if (timed != nullptr && longest_gap != nullptr) {
     *longest_gap = timed->longest_gap;
-    fprintf(stderr, "  %ld pumps, %.1f ms inside them (%.2f%% of the build), longest gap %.2f ms before pump %ld\n",
-            timed->pumps(), timed->in_pumps * 1e3, timed->in_pumps / elapsed * 100, timed->longest_gap * 1e3,
-            timed->longest_at);
+    fprintf(stderr,
+            "  %ld pumps, %.1f ms inside them (%.2f%% of the build), longest gap %.2f ms before "
+            "pump %ld\n",
+            timed->pumps(), timed->in_pumps * 1e3, timed->in_pumps / elapsed * 100,
+            timed->longest_gap * 1e3, timed->longest_at);
   }
   Form1 = nullptr;
   frmProgress = nullptr;
@@ -226,7 +232,8 @@ int main(int argc, char **argv) {
   std::vector<double> silent;
   for (int r = 0; r < runs; ++r) {
     SilentUser user;
-    silent.push_back(build_once(std::make_unique<HeadlessBackend>(user, 1 << 30), folder, gtopo30, out));
+    silent.push_back(
+        build_once(std::make_unique<HeadlessBackend>(user, 1 << 30), folder, gtopo30, out));
   }
   double base = median(silent);
   printf("%s build, no pumping: median %.3f s of %d runs", kind.c_str(), base, runs);
@@ -242,8 +249,10 @@ int main(int argc, char **argv) {
     gap = std::max(gap, g);
   }
   double with_windows = median(windowed);
-  printf("%s build, FLTK windows pumping: median %.3f s (%.1f%% more); longest time between two pumps %.2f ms,\n"
-         "so an Abort press waits at most %.2f ms (10 ms throttle + that gap)\n",
-         kind.c_str(), with_windows, (with_windows / base - 1) * 100, gap * 1e3, 10 + gap * 1e3);
+  printf(
+      "%s build, FLTK windows pumping: median %.3f s (%.1f%% more); longest time between two pumps "
+      "%.2f ms,\n"
+      "so an Abort press waits at most %.2f ms (10 ms throttle + that gap)\n",
+      kind.c_str(), with_windows, (with_windows / base - 1) * 100, gap * 1e3, 10 + gap * 1e3);
   return 0;
 }

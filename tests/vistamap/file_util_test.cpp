@@ -12,7 +12,8 @@ using namespace vmtest;
 TEST(StripTrailingBackslash, RemovesOneSeparatorOnly) {
   struct Case {
     const char *in, *out;
-  } cases[] = {{"", ""}, {"/", ""}, {"/data/", "/data"}, {"/data//", "/data/"}, {"/data", "/data"}, {"a", "a"}};
+  } cases[] = {{"", ""},           {"/", ""}, {"/data/", "/data"}, {"/data//", "/data/"},
+               {"/data", "/data"}, {"a", "a"}};
   for (const Case &c : cases) EXPECT_EQ(StripTrailingBackslash(c.in), c.out) << c.in;
 }
 
@@ -20,8 +21,15 @@ TEST(RoundHalfAway, HalvesGoAwayFromZeroAndOverflowIsAnError) {
   struct Case {
     double in;
     int32_t out;
-  } cases[] = {{0.0, 0}, {0.49, 0}, {0.5, 1}, {1.5, 2}, {-0.5, -1}, {-1.5, -2}, {-1.49, -1},
-               {2147483647.4, 2147483647}, {-2147483648.4, -2147483647 - 1}};
+  } cases[] = {{0.0, 0},
+               {0.49, 0},
+               {0.5, 1},
+               {1.5, 2},
+               {-0.5, -1},
+               {-1.5, -2},
+               {-1.49, -1},
+               {2147483647.4, 2147483647},
+               {-2147483648.4, -2147483647 - 1}};
   for (const Case &c : cases) EXPECT_EQ(RoundHalfAway(c.in), c.out) << c.in;
   for (double bad : {2147483647.5, -2147483648.5, 1e300, static_cast<double>(NAN)})
     EXPECT_THROW(RoundHalfAway(bad), forms::ERangeError) << bad;

@@ -14,10 +14,13 @@ using forms::Type;
 TEST(MeshRect, WorkedExample) {
   struct Case {
     int p, u, x0, y0, x1, y1;
-  } cases[] = {{53, 39, 1807, 1862, 1928, 1986}, {68, 49, 3012, 0, 3132, 124}, {36, 24, 0, 3972, 120, 4095}};
+  } cases[] = {
+      {53, 39, 1807, 1862, 1928, 1986}, {68, 49, 3012, 0, 3132, 124}, {36, 24, 0, 3972, 120, 4095}};
   for (const Case &c : cases) {
     TMeshRect r = MeshRect(c.p, c.u);
-    EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}), (std::vector<int>{c.x0, c.y0, c.x1, c.y1})) << c.p << c.u;
+    EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}),
+              (std::vector<int>{c.x0, c.y0, c.x1, c.y1}))
+        << c.p << c.u;
   }
   EXPECT_GE(MeshRect(35, 30).y0, 4096);  // south of the image: read, not drawn
 }
@@ -58,7 +61,8 @@ class GsiBuild : public ::testing::Test {
     make_dirs(folder);
     std::string text = mem_text([value](int, int) { return value; });
     for (int a = 0; a < 8; ++a)
-      for (int b = 0; b < 8; ++b) write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
+      for (int b = 0; b < 8; ++b)
+        write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
   }
 
   std::vector<uint8_t> image() { return read_file(dir / "out.raw"); }
@@ -84,7 +88,8 @@ TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
   for (int d = 1; d <= 3; ++d) {
     std::vector<int> steps;
     for (size_t i = 0; i < progress.positions.size(); ++i)
-      if (progress.captions[i] == Format("Vistamap (%d / 3)", d)) steps.push_back(progress.positions[i]);
+      if (progress.captions[i] == Format("Vistamap (%d / 3)", d))
+        steps.push_back(progress.positions[i]);
     ASSERT_EQ(steps.size(), static_cast<size_t>(totals[d - 1]) + 1) << "disc " << d;
     EXPECT_EQ(steps.front(), 0);
     EXPECT_EQ(steps.back(), 100);
@@ -124,7 +129,8 @@ TEST_F(GsiBuild, ALowerCaseLabelOrAFixedDriveIsAskedForAgain) {
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept") << "every disc skipped: nothing written";
   EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/DATA");
   EXPECT_EQ(s.user.messages[0].text,
-            "Press [OK] when 50M1 is into the CD-ROM drive.\rPress [Cancel] if you want skip this CD-ROM.");
+            "Press [OK] when 50M1 is into the CD-ROM drive.\rPress [Cancel] if you want skip this "
+            "CD-ROM.");
 }
 
 TEST_F(GsiBuild, ValuesAndMissingFilesGiveTheirClasses) {
@@ -133,7 +139,8 @@ TEST_F(GsiBuild, ValuesAndMissingFilesGiveTheirClasses) {
   const int classes[] = {0, 1, 1, 1, 2, 126, 127, 0};
   std::string folder = disc(2) + "/DATA/5339";
   make_dirs(folder);
-  for (int b = 0; b < 7; ++b) write_mem(folder + Format("/5339%d%d.MEM", 3, b), [&](int, int) { return values[b]; });
+  for (int b = 0; b < 7; ++b)
+    write_mem(folder + Format("/5339%d%d.MEM", 3, b), [&](int, int) { return values[b]; });
   answer({{"", 0}, {"50M2", 2}});
   s.make();
   std::vector<uint8_t> img = image();
@@ -182,7 +189,8 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
     s.make();
     ASSERT_EQ(s.closing().size(), before + 1) << c.what;
     EXPECT_EQ(s.closing().back().type, TMsgDlgType::mtError) << c.what;
-    EXPECT_NE(s.closing().back().text.find("533900.MEM"), std::string::npos) << s.closing().back().text;
+    EXPECT_NE(s.closing().back().text.find("533900.MEM"), std::string::npos)
+        << s.closing().back().text;
     EXPECT_FALSE(FileExists(dir / "out.raw")) << c.what;
     EXPECT_FALSE(frmProgress->Visible());
     EXPECT_TRUE(s.form->btnVistamap->Enabled());

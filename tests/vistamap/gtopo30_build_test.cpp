@@ -103,9 +103,10 @@ TEST_F(Gtopo30Build, ImageEqualsThePlacementRulesByteForByte) {
   ASSERT_EQ(image.size(), 16777216u);
   std::vector<uint8_t> expected = expected_image();
   size_t first_difference = 0;
-  while (first_difference < image.size() && image[first_difference] == expected[first_difference]) ++first_difference;
-  EXPECT_EQ(first_difference, image.size()) << "row " << first_difference / 4096 << " column "
-                                             << first_difference % 4096;
+  while (first_difference < image.size() && image[first_difference] == expected[first_difference])
+    ++first_difference;
+  EXPECT_EQ(first_difference, image.size())
+      << "row " << first_difference / 4096 << " column " << first_difference % 4096;
 
   // The boundary classes, in the top-left corner of the first tile.
   const int classes[] = {0, 0, 0, 1, 1, 2, 254, 255, 255};
@@ -142,7 +143,8 @@ TEST_F(Gtopo30Build, TheFirstOfTwoSameNamedTilesInTheWalkIsUsed) {
   TempDir other;
   make_dirs(other / "a");
   make_dirs(other / "b");
-  ASSERT_EQ(symlink((*tiles_ / "north/deep/w180n90.dem").c_str(), (other / "a/W180N90.DEM").c_str()), 0);
+  ASSERT_EQ(
+      symlink((*tiles_ / "north/deep/w180n90.dem").c_str(), (other / "a/W180N90.DEM").c_str()), 0);
   write_file(other / "b/W180N90.DEM", "");
   fs::resize_file(other / "b/W180N90.DEM", 57600000);  // zeros: class 0 everywhere
   Session s;

@@ -85,17 +85,19 @@ TEST(MainWindow, InputsAreDisabledWhileBuildingAndRestoredAfter) {
   std::vector<std::string> seen;
   s.user.on_pump = [&](long) {
     if (!seen.empty()) return;
-    for (forms::TControl *c : {static_cast<forms::TControl *>(s.form->btnVistamap), (forms::TControl *)s.form->edtDEM,
-                               (forms::TControl *)s.form->edtPreview, (forms::TControl *)s.form->btnBrowse,
-                               (forms::TControl *)s.form->btnBrowseLoad, (forms::TControl *)s.form->RadioDEM,
-                               (forms::TControl *)s.form->RadioGTOPO30, (forms::TControl *)s.form->btnQuit})
+    for (forms::TControl *c :
+         {static_cast<forms::TControl *>(s.form->btnVistamap), (forms::TControl *)s.form->edtDEM,
+          (forms::TControl *)s.form->edtPreview, (forms::TControl *)s.form->btnBrowse,
+          (forms::TControl *)s.form->btnBrowseLoad, (forms::TControl *)s.form->RadioDEM,
+          (forms::TControl *)s.form->RadioGTOPO30, (forms::TControl *)s.form->btnQuit})
       seen.push_back(c->Name() + (c->Enabled() ? "+" : "-"));
     seen.push_back(frmProgress->Visible() ? "progress shown" : "progress hidden");
     EXPECT_THROW(Type(*s.form->edtDEM, "/elsewhere"), forms::EUserActionRefused);
   };
   s.make();
-  EXPECT_EQ(seen, (std::vector<std::string>{"btnVistamap-", "edtDEM-", "edtPreview-", "btnBrowse-", "btnBrowseLoad-",
-                                            "RadioDEM-", "RadioGTOPO30-", "btnQuit+", "progress shown"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"btnVistamap-", "edtDEM-", "edtPreview-", "btnBrowse-",
+                                            "btnBrowseLoad-", "RadioDEM-", "RadioGTOPO30-",
+                                            "btnQuit+", "progress shown"}));
   EXPECT_TRUE(s.form->btnVistamap->Enabled());
   EXPECT_TRUE(s.form->RadioGTOPO30->Enabled());
   EXPECT_FALSE(frmProgress->Visible());

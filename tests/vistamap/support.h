@@ -47,7 +47,9 @@ class TempDir {
   std::string path_;
 };
 
-inline void make_dirs(const std::string &path) { fs::create_directories(path); }
+inline void make_dirs(const std::string &path) {
+  fs::create_directories(path);
+}
 
 inline std::vector<uint8_t> read_file(const std::string &path) {
   std::vector<uint8_t> data;
@@ -83,7 +85,8 @@ class ProgressRecorder : public forms::Peer {
 class Session {
  public:
   explicit Session(int stride = 1024) {
-    app = std::make_unique<forms::TApplication>(std::make_unique<forms::HeadlessBackend>(user, stride));
+    app = std::make_unique<forms::TApplication>(
+        std::make_unique<forms::HeadlessBackend>(user, stride));
     forms::SetStringTable(VistamapStrings());
     app->Title = "Vistamap";
     Form1 = app->CreateForm<TForm1>();
@@ -118,7 +121,8 @@ class Session {
   int prompts_for(const std::string &label) const {
     int n = 0;
     for (const auto &m : user.messages)
-      if (m.type == forms::TMsgDlgType::mtConfirmation && m.text.find(label) != std::string::npos) ++n;
+      if (m.type == forms::TMsgDlgType::mtConfirmation && m.text.find(label) != std::string::npos)
+        ++n;
     return n;
   }
 
@@ -161,7 +165,8 @@ class DriveDouble {
   }
   static int mount_root(const char *path, char *root, size_t size) {
     if (!is_drive(path)) return platform_system_drive_info()->mount_root(path, root, size);
-    return snprintf(root, size, "%s/", instance()->drive_.c_str()) < static_cast<int>(size) ? 0 : -1;
+    return snprintf(root, size, "%s/", instance()->drive_.c_str()) < static_cast<int>(size) ? 0
+                                                                                            : -1;
   }
   static int drive_type(const char *root) {
     return is_drive(root) ? instance()->type_ : platform_system_drive_info()->drive_type(root);

@@ -39,7 +39,9 @@ using namespace forms;
 namespace {
 
 volatile sig_atomic_t g_interrupt = 0;
-void on_interrupt(int) { g_interrupt = 1; }
+void on_interrupt(int) {
+  g_interrupt = 1;
+}
 
 /* ---- The stand-in CD-ROM drive ----------------------------------------------------------- */
 
@@ -82,7 +84,8 @@ bool insert_disc(const std::string &disc) {
   struct stat st;
   if (lstat(g_drive.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
-      fprintf(stderr, "vistamap-batch: %s is not a symbolic link; it cannot stand in for a drive\n", g_drive.c_str());
+      fprintf(stderr, "vistamap-batch: %s is not a symbolic link; it cannot stand in for a drive\n",
+              g_drive.c_str());
       return false;
     }
     unlink(g_drive.c_str());
@@ -90,7 +93,8 @@ bool insert_disc(const std::string &disc) {
   char absolute[PATH_MAX];
   const char *target = realpath(disc.c_str(), absolute) != nullptr ? absolute : disc.c_str();
   if (symlink(target, g_drive.c_str()) != 0) {
-    fprintf(stderr, "vistamap-batch: cannot insert %s into %s: %s\n", disc.c_str(), g_drive.c_str(), strerror(errno));
+    fprintf(stderr, "vistamap-batch: cannot insert %s into %s: %s\n", disc.c_str(), g_drive.c_str(),
+            strerror(errno));
     return false;
   }
   return true;
@@ -192,7 +196,8 @@ int main(int argc, char **argv) {
     }
   }
   if (!have_folder) return usage("--folder is required");
-  if (type != "GSI MEM" && type != "USGS DEM") return usage("--type must be \"GSI MEM\" or \"USGS DEM\"");
+  if (type != "GSI MEM" && type != "USGS DEM")
+    return usage("--type must be \"GSI MEM\" or \"USGS DEM\"");
 
   BatchUser user;
   user.discs = split(answers);
@@ -241,7 +246,8 @@ int main(int argc, char **argv) {
       } else {
         printf("%s\n", last.text.c_str());
         status = last.text == LoadStr(IDS_COMPLETED) && !user.failed ? 0 : 1;
-        if (status == 0 && Form1->PreviewMade) fprintf(stderr, "preview: %s\n", Form1->PreviewPath.c_str());
+        if (status == 0 && Form1->PreviewMade)
+          fprintf(stderr, "preview: %s\n", Form1->PreviewPath.c_str());
       }
     }
     Click(*Form1->btnQuit);

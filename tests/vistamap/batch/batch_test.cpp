@@ -37,7 +37,8 @@ TEST(VistamapBatch, BuildsAGtopo30PreviewFromTheTilesBelowTheFolder) {
   write_file(tile, std::string("\x03\xE8", 2));  // 1000 m at the north-west corner
   fs::resize_file(tile, 51840000);
   make_dirs(dir / "out");
-  BatchRun run = run_batch({"--folder", dir / "tiles", "--type", "USGS DEM", "--output", dir / "out/gtopo"});
+  BatchRun run =
+      run_batch({"--folder", dir / "tiles", "--type", "USGS DEM", "--output", dir / "out/gtopo"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Completed."), std::string::npos) << run.out;
   std::vector<uint8_t> image = read_file(dir / "out/gtopo.raw");
@@ -50,7 +51,8 @@ TEST(VistamapBatch, BuildsAGtopo30PreviewFromTheTilesBelowTheFolder) {
 
 TEST(VistamapBatch, FailsWhenTheOutputFolderIsMissing) {
   TempDir dir;
-  BatchRun run = run_batch({"--folder", dir.path(), "--type", "USGS DEM", "--output", dir / "no/such/folder/x.raw"});
+  BatchRun run = run_batch(
+      {"--folder", dir.path(), "--type", "USGS DEM", "--output", dir / "no/such/folder/x.raw"});
   EXPECT_EQ(run.status, 2) << run.out;
   EXPECT_NE(run.out.find("error: Cannot create file"), std::string::npos) << run.out;
 }
@@ -63,8 +65,9 @@ TEST(VistamapBatch, GsiDiscsAreAnsweredInTurn) {
   make_dirs(dir / "discs/50M1/DATA");
   ASSERT_EQ(symlink((dir / "discs/50M1").c_str(), (dir / "drive").c_str()), 0);
 
-  BatchRun run = run_batch({"--folder", dir / "drive/DATA", "--type", "GSI MEM", "--output", dir / "gsi.raw", "--cdrom",
-                       dir / "drive", "--discs", "cancel,ok:" + dir / "discs/50M2"});
+  BatchRun run =
+      run_batch({"--folder", dir / "drive/DATA", "--type", "GSI MEM", "--output", dir / "gsi.raw",
+                 "--cdrom", dir / "drive", "--discs", "cancel,ok:" + dir / "discs/50M2"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Completed."), std::string::npos);
   std::vector<uint8_t> image = read_file(dir / "gsi.raw");
@@ -72,18 +75,19 @@ TEST(VistamapBatch, GsiDiscsAreAnsweredInTurn) {
   EXPECT_EQ(image[1986 * 4096 + 1807], 1 + 17);  // 200 m: the south-west corner of 5339
 
   // Every disc skipped: "Completed." and nothing written.
-  run = run_batch({"--folder", dir / "drive/DATA", "--type", "GSI MEM", "--output", dir / "none.raw", "--discs",
-                   "cancel,cancel,cancel"});
+  run = run_batch({"--folder", dir / "drive/DATA", "--type", "GSI MEM", "--output",
+                   dir / "none.raw", "--discs", "cancel,cancel,cancel"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Completed."), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "none.raw"));
 }
 
 TEST(VistamapBatch, RefusesABadCommandLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--type", "USGS DEM"},
-                                        std::vector<std::string>{"--folder", "/x", "--type", "SRTM"},
-                                        std::vector<std::string>{"--folder", "/x", "--type", "GSI MEM", "--discs", "maybe"},
-                                        std::vector<std::string>{"--folder"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--type", "USGS DEM"},
+        std::vector<std::string>{"--folder", "/x", "--type", "SRTM"},
+        std::vector<std::string>{"--folder", "/x", "--type", "GSI MEM", "--discs", "maybe"},
+        std::vector<std::string>{"--folder"}}) {
     BatchRun run = run_batch(args);
     EXPECT_EQ(run.status, 64) << run.out;
     EXPECT_NE(run.out.find("usage:"), std::string::npos);

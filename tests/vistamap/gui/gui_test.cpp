@@ -1,5 +1,6 @@
 // Vistamap in real windows under the test run's X display: real clicks and keys from
 // xdotool, the closing messages checked in screenshots taken with ImageMagick's import.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -70,8 +71,23 @@ bool wait_for(const std::string &name, int w, int h, Window &found, int seconds 
   return false;
 }
 
+// Presses Return over a message box, once (a second press would reach the main window's
+// default button), and waits for the box to go.
+bool dismiss(const Window &box, const std::string &name) {
+  shell("xdotool mousemove --sync " + std::to_string(box.x + 10) + " " +
+        std::to_string(box.y + 10) + " key Return");
+  for (int i = 0; i < 100; ++i) {
+    bool shown = false;
+    for (const Window &win : visible_windows(name)) shown = shown || win.id == box.id;
+    if (!shown) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 void click(const Window &win, int x, int y) {
-  shell("xdotool mousemove --sync " + std::to_string(win.x + x) + " " + std::to_string(win.y + y) + " click 1");
+  shell("xdotool mousemove --sync " + std::to_string(win.x + x) + " " + std::to_string(win.y + y) +
+        " click 1");
 }
 
 // Puts text into an edit: a click into it, select all, type.
@@ -89,11 +105,13 @@ struct Seen {
 
 Seen look_at(const Window &win, const std::string &shot) {
   shell("import -window root " + shot);
-  std::string raw = shell("convert " + shot + " -crop " + std::to_string(win.w) + "x" + std::to_string(win.h) + "+" +
-                          std::to_string(win.x) + "+" + std::to_string(win.y) + " -depth 8 rgb:-");
+  std::string raw =
+      shell("convert " + shot + " -crop " + std::to_string(win.w) + "x" + std::to_string(win.h) +
+            "+" + std::to_string(win.x) + "+" + std::to_string(win.y) + " -depth 8 rgb:-");
   Seen seen;
   for (size_t i = 0; i + 2 < raw.size(); i += 3) {
-    auto r = static_cast<uint8_t>(raw[i]), g = static_cast<uint8_t>(raw[i + 1]), b = static_cast<uint8_t>(raw[i + 2]);
+    auto r = static_cast<uint8_t>(raw[i]), g = static_cast<uint8_t>(raw[i + 1]),
+         b = static_cast<uint8_t>(raw[i + 2]);
     if (r < 60 && g < 60 && b < 60) ++seen.dark;
     if (r > 220 && g > 170 && b < 60) ++seen.yellow;
   }
@@ -121,8 +139,16 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
 
   std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
   char *argv[] = {program.data(), nullptr};
+  // Its output goes to a file, never to the pipe the test runner reads.
+  const std::string log = dir / "vistamap.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
   struct Reaper {
     pid_t pid;
     ~Reaper() {
@@ -148,8 +174,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   Seen interrupted = look_at(box, dir / "interrupted.png");
   EXPECT_GT(interrupted.yellow, 200) << "the warning icon is not on screen";
   EXPECT_GT(interrupted.dark, 40) << "the message text is not on screen";
-  shell("xdotool mousemove --sync " + std::to_string(box.x + 10) + " " + std::to_string(box.y + 10) + " key Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(dismiss(box, "Warning"));
   EXPECT_FALSE(fs::exists(output)) << "an aborted build saved its image";
 
   /* --- Make again, to the end --- */
@@ -158,8 +183,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   Seen completed = look_at(box, dir / "completed.png");
   EXPECT_EQ(completed.yellow, 0) << "a plain message has no icon";
   EXPECT_GT(completed.dark, 40) << "the message text is not on screen";
-  shell("xdotool mousemove --sync " + std::to_string(box.x + 10) + " " + std::to_string(box.y + 10) + " key Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(dismiss(box, "Vistamap"));
   std::vector<uint8_t> image = read_file(output);
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[1024 * 4096], 17) << "W180N90's first sample is 256 m";
@@ -167,8 +191,14 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   /* --- Quit --- */
   click(main_window, 252, 168);
   int status = -1;
-  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Quit did not end the program";
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(ended, pid) << "Quit did not end the program";
   reaper.pid = 0;
+  std::vector<uint8_t> output_text = read_file(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "status " << status << ": " << std::string(output_text.begin(), output_text.end());
 }
