@@ -68,7 +68,10 @@ class FormPeer : public Peer {
         window_->position(sx + (sw - window_->w()) / 2, sy + (sh - window_->h()) / 2);
       }
       placed_ = true;
+      // Painted before the caller goes on: a build that pumps only now and then would
+      // otherwise show an empty frame until its first pump.
       window_->show();
+      window_->wait_for_expose();
       Fl::flush();
     } else if (!form_.Visible() && window_->shown()) {
       window_->hide();

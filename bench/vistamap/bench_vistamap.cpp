@@ -153,9 +153,18 @@ class TimedFltk : public FltkBackend {
     ++pumps_;
     FltkBackend::ProcessMessages();
     last_ = Clock::now();
-    in_pumps += std::chrono::duration<double>(last_ - now).count();
+    double spent = std::chrono::duration<double>(last_ - now).count();
+    in_pumps += spent;
+    if (spent > 50e-6) {
+      if (slow_pumps == 0) first_slow = spent;
+      ++slow_pumps;
+      in_slow_pumps += spent;
+    }
   }
   double in_pumps = 0;
+  long slow_pumps = 0;  // the ones that handled window events (over 50 us)
+  double in_slow_pumps = 0;
+  double first_slow = 0;  // the first, which draws the progress window
   long longest_at = 0;
   long pumps() const { return pumps_; }
   int MessageBox(const MessageRequest &r) override { return user_.Message(r); }
@@ -185,9 +194,10 @@ double build_once(std::unique_ptr<Backend> backend, const std::string &folder, b
   if (timed != nullptr && longest_gap != nullptr) {
     *longest_gap = timed->longest_gap;
     fprintf(stderr,
-            "  %ld pumps, %.1f ms inside them (%.2f%% of the build), longest gap %.2f ms before "
-            "pump %ld\n",
+            "  %ld pumps, %.1f ms inside them (%.2f%% of the build); %ld handled events, %.1f ms "
+            "(the first %.1f ms); longest gap %.2f ms before pump %ld\n",
             timed->pumps(), timed->in_pumps * 1e3, timed->in_pumps / elapsed * 100,
+            timed->slow_pumps, timed->in_slow_pumps * 1e3, timed->first_slow * 1e3,
             timed->longest_gap * 1e3, timed->longest_at);
   }
   Form1 = nullptr;
