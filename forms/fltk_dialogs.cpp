@@ -123,7 +123,7 @@ int FltkBackend::MessageBox(const MessageRequest &request) {
   auto *message = new Fl_Box(left, 16, text_w, body_h);
   message->copy_label(text.c_str());
   message->labelsize(12);
-  message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   int x = (width - buttons_w) / 2;
   const int y = height - 12 - 25;
   auto *ok = new Fl_Return_Button(x, y, 75, 25, "OK");
@@ -178,7 +178,8 @@ bool FltkBackend::SaveDialog(TSaveDialog &dialog, std::string &file_name) {
   std::string start = dialog.InitialDir.empty() ? "." : dialog.InitialDir;
   Fl_File_Chooser chooser(start.c_str(), FltkFilter(dialog.Filter).c_str(), Fl_File_Chooser::CREATE,
                           title.c_str());
-  if (!dialog.FileName.empty()) chooser.value(dialog.FileName.c_str());
+  // The chooser reads a relative name against the process's folder, not its own.
+  if (!dialog.FileName.empty()) chooser.value(dialog.Complete(dialog.FileName).c_str());
   chooser.show();
   while (chooser.shown()) Fl::wait();
   if (chooser.count() < 1 || chooser.value() == nullptr) return false;
