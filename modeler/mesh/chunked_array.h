@@ -15,6 +15,13 @@
 
 namespace modeler {
 
+// Asked before every new chunk: whether the machine still has room for it.
+class MemoryGate {
+ public:
+  virtual ~MemoryGate() = default;
+  virtual bool allow(std::size_t bytes) = 0;
+};
+
 template <class T>
 class ChunkedArray {
  public:
@@ -41,9 +48,10 @@ class ChunkedArray {
 
   // Whether `count` more entries can be added without a chunk that cannot be allocated.
   // Reserves the chunks, so that the following push_back calls cannot fail.
-  bool reserve_more(std::size_t count) {
+  bool reserve_more(std::size_t count, MemoryGate *gate = nullptr) {
     std::size_t need = size_ + count;
     while (chunks_.size() * kChunkSize < need) {
+      if (gate != nullptr && !gate->allow(kChunkBytes)) return false;
       T *chunk = static_cast<T *>(std::malloc(kChunkBytes));
       if (chunk == nullptr) return false;
       try {

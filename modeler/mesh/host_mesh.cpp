@@ -20,23 +20,11 @@ constexpr int kMaxCorners = 255; /* a polygon's corner count is kept in one byte
 constexpr int kMaxVmapDim = 4;
 constexpr std::size_t kMaxSurfaces = 0xFFFF;
 constexpr std::size_t kMaxPoints = 0xFFFFFFFEu; /* corner indices are 32 bits */
-// The machine is asked for room each time the mesh has grown by this much, and must keep
-// some headroom besides, so that the mesh never drives the process into the out-of-memory
-// killer.
 constexpr std::size_t kCheckStep = std::size_t(16) << 20;
 constexpr unsigned long long kHeadroom = 64ull << 20;
 
 HostMesh *mesh_of(EDState state) {
   return reinterpret_cast<HostMesh *>(state);
-}
-
-bool room_to_grow(HostMesh *mesh) {
-  std::size_t now = mesh->memory_bytes();
-  if (now + ChunkedArray<double>::kChunkBytes <= mesh->checked_bytes) return true;
-  unsigned long long available = platform_available_memory();
-  if (available != (unsigned long long)-1 && available < kCheckStep + kHeadroom) return false;
-  mesh->checked_bytes = now + kCheckStep;
-  return true;
 }
 
 // Identifiers are index + 1, so that null stays "no point".
@@ -62,13 +50,13 @@ VertexMap *find_vmap(HostMesh *mesh, LWID type, const char *name) {
 }
 
 // Makes the map's array cover `point`, with NaN for the points between that have no value.
-bool cover_point(VertexMap *map, std::uint32_t point) {
+bool cover_point(VertexMap *map, std::uint32_t point, MemoryGate *gate) {
   const float none = std::numeric_limits<float>::quiet_NaN();
   if (point < map->first) {
     // Rare: a value for a point older than the map. The array is rebuilt from that point on.
     ChunkedArray<float> grown;
     std::size_t lead = std::size_t(map->first - point) * map->dim;
-    if (!grown.reserve_more(lead + map->values.size())) return false;
+    if (!grown.reserve_more(lead + map->values.size(), gate)) return false;
     for (std::size_t i = 0; i < lead; i++) grown.push_back(none);
     for (std::size_t i = 0; i < map->values.size(); i++) grown.push_back(map->values[i]);
     map->values = std::move(grown);
@@ -78,7 +66,7 @@ bool cover_point(VertexMap *map, std::uint32_t point) {
   std::size_t have = map->covered();
   if (need <= have) return true;
   std::size_t more = (need - have) * std::size_t(map->dim);
-  if (!map->values.reserve_more(more)) return false;
+  if (!map->values.reserve_more(more, gate)) return false;
   for (std::size_t i = 0; i < more; i++) map->values.push_back(none);
   return true;
 }
@@ -95,7 +83,7 @@ LWPntID edit_add_point(EDState state, double *xyz) {
   if (!mesh->edit_open || xyz == nullptr) return nullptr;
   if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) return nullptr;
   std::size_t n = mesh->point_count();
-  if (n >= kMaxPoints || !room_to_grow(mesh) || !mesh->xyz.reserve_more(3)) return nullptr;
+  if (n >= kMaxPoints || !mesh->xyz.reserve_more(3, &mesh->gate)) return nullptr;
   mesh->xyz.push_back(xyz[0]);
   mesh->xyz.push_back(xyz[1]);
   mesh->xyz.push_back(xyz[2]);
@@ -123,7 +111,7 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
     map->first = p;
     mesh->last_vmap = static_cast<int>(mesh->vmaps.size() - 1);
   }
-  if (map->dim != dim || !room_to_grow(mesh) || !cover_point(map, p)) return 0;
+  if (map->dim != dim || !cover_point(map, p, &mesh->gate)) return 0;
   std::size_t at = std::size_t(p - map->first) * std::size_t(dim);
   for (int i = 0; i < dim; i++) map->values[at + i] = values[i];
   return 1;
@@ -166,9 +154,10 @@ LWPolID edit_add_poly(EDState state, LWID type, LWPolID, const char *surface, in
   for (int i = 0; i < corner_count; i++)
     if (!point_index(mesh, corners[i], &index[i])) return nullptr;
   std::uint16_t sid = 0;
-  if (!room_to_grow(mesh) || !surface_id(mesh, surface, &sid) ||
-      !mesh->corners.reserve_more(std::size_t(corner_count)) ||
-      !mesh->corner_counts.reserve_more(1) || !mesh->polygon_surfaces.reserve_more(1))
+  if (!surface_id(mesh, surface, &sid) ||
+      !mesh->corners.reserve_more(std::size_t(corner_count), &mesh->gate) ||
+      !mesh->corner_counts.reserve_more(1, &mesh->gate) ||
+      !mesh->polygon_surfaces.reserve_more(1, &mesh->gate))
     return nullptr;
   for (int i = 0; i < corner_count; i++) mesh->corners.push_back(index[i]);
   mesh->corner_counts.push_back(static_cast<std::uint8_t>(corner_count));
@@ -185,6 +174,17 @@ std::string type_text(LWID type) {
 
 /* ---- Store ----------------------------------------------------------------------------- */
 
+bool MachineMemoryGate::allow(std::size_t bytes) {
+  if (bytes > granted_) {
+    unsigned long long available = platform_available_memory();
+    if (available != (unsigned long long)-1 && available < kCheckStep + kHeadroom + bytes)
+      return false;
+    granted_ = kCheckStep + bytes;
+  }
+  granted_ -= bytes;
+  return true;
+}
+
 bool VertexMap::get(std::uint32_t point, float *out) const {
   if (point < first || std::size_t(point - first) >= covered()) return false;
   // Values are copied one by one: a point's values can straddle two chunks.
@@ -196,15 +196,17 @@ bool VertexMap::get(std::uint32_t point, float *out) const {
   return true;
 }
 
-std::size_t HostMesh::memory_bytes() const {
-  std::size_t bytes = sizeof(HostMesh) + xyz.bytes() + corners.bytes() + corner_counts.bytes() +
-                      polygon_surfaces.bytes();
-  bytes += vmaps.capacity() * sizeof(VertexMap);
-  for (const VertexMap &map : vmaps) bytes += map.values.bytes() + map.name.capacity();
-  for (const std::string &name : surface_names) bytes += sizeof(std::string) + name.capacity();
-  bytes +=
+MeshMemory HostMesh::memory() const {
+  MeshMemory m;
+  m.points = xyz.bytes();
+  for (const VertexMap &map : vmaps) m.points += map.values.bytes();
+  m.polygons = corners.bytes() + corner_counts.bytes() + polygon_surfaces.bytes();
+  m.other = sizeof(HostMesh) + vmaps.capacity() * sizeof(VertexMap);
+  for (const VertexMap &map : vmaps) m.other += map.name.capacity();
+  for (const std::string &name : surface_names) m.other += sizeof(std::string) + name.capacity();
+  m.other +=
       surface_ids.size() * (sizeof(std::string) + 32) + surface_ids.bucket_count() * sizeof(void *);
-  return bytes;
+  return m;
 }
 
 const VertexMap *first_vmap(const HostMesh &mesh, LWID type) {
@@ -254,8 +256,8 @@ MeshSummary mesh_summary(const HostMesh *mesh) {
   return summary;
 }
 
-std::size_t mesh_memory_bytes(const HostMesh *mesh) {
-  return mesh == nullptr ? 0 : mesh->memory_bytes();
+MeshMemory mesh_memory(const HostMesh *mesh) {
+  return mesh == nullptr ? MeshMemory() : mesh->memory();
 }
 
 }  // namespace modeler

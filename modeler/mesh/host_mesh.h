@@ -51,8 +51,15 @@ struct MeshSummary {
 };
 MeshSummary mesh_summary(const HostMesh *mesh);
 
-/* Bytes the mesh holds in memory (points, vertex maps, polygons, names). */
-std::size_t mesh_memory_bytes(const HostMesh *mesh);
+/* Bytes the mesh holds in memory: for its points (positions and vertex maps), for its
+ * polygons (corners, counts, surface numbers), and for the rest (names, tables). */
+struct MeshMemory {
+  std::size_t points = 0;
+  std::size_t polygons = 0;
+  std::size_t other = 0;
+  std::size_t total() const { return points + polygons + other; }
+};
+MeshMemory mesh_memory(const HostMesh *mesh);
 
 /* Saves by extension, in any letter case:
  *   .obj  Wavefront OBJ and its material library beside it (same name, .mtl): positions, the

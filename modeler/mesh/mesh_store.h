@@ -36,6 +36,16 @@ struct VertexMap {
   bool get(std::uint32_t point, float *out) const;
 };
 
+// Asks the machine for room each time the mesh has grown by a step, and keeps some headroom
+// besides, so that a mesh never drives the process into the out-of-memory killer.
+class MachineMemoryGate : public MemoryGate {
+ public:
+  bool allow(std::size_t bytes) override;
+
+ private:
+  std::size_t granted_ = 0; /* bytes that may still be taken before asking again */
+};
+
 struct HostMesh {
   MeshEditOp op{};
   bool edit_open = false;
@@ -48,12 +58,12 @@ struct HostMesh {
   std::vector<std::string> surface_names;
   std::unordered_map<std::string, std::uint16_t> surface_ids;
 
-  std::size_t checked_bytes = 0; /* memory use up to which the machine was seen to have room */
-  int last_vmap = -1;            /* the map of the last pntVMap call */
+  MachineMemoryGate gate;
+  int last_vmap = -1; /* the map of the last pntVMap call */
 
   std::size_t point_count() const { return xyz.size() / 3; }
   std::size_t polygon_count() const { return corner_counts.size(); }
-  std::size_t memory_bytes() const;
+  MeshMemory memory() const;
 };
 
 // The first map of a type in creation order, or null.

@@ -3,6 +3,9 @@
 #include <math.h>
 
 void set_degrees(AngleRecord *angle, double value) {
+  // Not a number has no hemisphere and no whole degrees: it reads as 0 rather than reaching
+  // the integer conversions below, where it would be undefined.
+  if (isnan(value)) value = 0.0;
   if (value > 360.0) {
     value = 360.0;
   } else if (value < -360.0) {

@@ -18,7 +18,7 @@ typedef struct AngleRecord {
   double degrees; /* signed, within -360..360 */
 } AngleRecord;
 
-/* From signed decimal degrees; values beyond +-360 are held at +-360. */
+/* From signed decimal degrees; values beyond +-360 are held at +-360, NaN reads as 0. */
 void set_degrees(AngleRecord *angle, double value);
 
 /* From the panel's four fields, hemisphere first. Minutes and seconds are held to 0..59;

@@ -1,24 +1,48 @@
 #include <stdlib.h>
 
 #include "orogena/core/import_context.h"
+#include "platform/memory_info.h"
 
 /* ---- Allocation ---------------------------------------------------------------------- */
 
 // Columns come from calloc: zero pages stay untouched until a reader writes into them.
+// A grid without columns or rows (an area narrower than one source sample) is an empty table:
+// it holds no data, which the run then reports.
 static int alloc_grid(double ***sum, int32_t ***count, int32_t cols, int32_t rows) {
-  if (cols <= 0 || rows <= 0) return RESULT_NO_MEMORY;
-  *sum = (double **)calloc((size_t)cols, sizeof(double *));
-  *count = (int32_t **)calloc((size_t)cols, sizeof(int32_t *));
+  if (cols < 0 || rows < 0) return RESULT_NO_MEMORY;
+  *sum = (double **)calloc(cols > 0 ? (size_t)cols : 1, sizeof(double *));
+  *count = (int32_t **)calloc(cols > 0 ? (size_t)cols : 1, sizeof(int32_t *));
   if (*sum == NULL || *count == NULL) return RESULT_NO_MEMORY;
   for (int32_t c = 0; c < cols; c++) {
-    (*sum)[c] = (double *)calloc((size_t)rows, sizeof(double));
-    (*count)[c] = (int32_t *)calloc((size_t)rows, sizeof(int32_t));
+    (*sum)[c] = (double *)calloc(rows > 0 ? (size_t)rows : 1, sizeof(double));
+    (*count)[c] = (int32_t *)calloc(rows > 0 ? (size_t)rows : 1, sizeof(int32_t));
     if ((*sum)[c] == NULL || (*count)[c] == NULL) return RESULT_NO_MEMORY;
   }
   return RESULT_OK;
 }
 
+// What a run needs per elevation-grid position besides the grid itself: the mesh build's point
+// identifier, and an allowance for the host's mesh (a point, its map values and two triangles).
+#define RUN_BYTES_PER_POSITION (8.0 + 96.0)
+
+// The confirmation caps can ask for grids far larger than the machine holds. On a system that
+// over-commits, those allocations would succeed and the process be killed once the readers
+// touch them, so the run's need is checked against the memory available before anything is
+// allocated.
+static int run_fits_in_memory(const ImportContext *ctx) {
+  unsigned long long available = platform_available_memory();
+  if (available == (unsigned long long)-1) return 1;
+  double positions = (double)ctx->grid_cols * (double)ctx->grid_rows;
+  double need = positions * (12.0 + RUN_BYTES_PER_POSITION) + (double)ctx->grid_cols * 16.0;
+  if (ctx->make_texture) {
+    double n = (double)ctx->texture_size;
+    need += n * n * 12.0 + n * 16.0;
+  }
+  return need <= (double)available;
+}
+
 int alloc_grids(ImportContext *ctx) {
+  if (!run_fits_in_memory(ctx)) return RESULT_NO_MEMORY;
   int rc = alloc_grid(&ctx->grid_sum, &ctx->grid_count, ctx->grid_cols, ctx->grid_rows);
   if (rc != RESULT_OK || !ctx->make_texture) return rc;
   return alloc_grid(&ctx->tex_sum, &ctx->tex_count, ctx->texture_size, ctx->texture_size);

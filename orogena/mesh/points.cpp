@@ -1,7 +1,183 @@
-// Placeholder until the mesh builder lands.
-#include "orogena/core/import_context.h"
+#include <math.h>
+#include <stdlib.h>
+
+#include "orogena/mesh/mesh_build.h"
+#include "platform/memory_info.h"
+
+/* ---- Colour and texture coordinate --------------------------------------------------- */
+
+double ramp_component(const ImportContext *ctx, double t, int component) {
+  double s = t + 1.0;
+  int k = (int)s;
+  double lo = ctx->ramp_colors[k][component];
+  double hi = ctx->ramp_colors[k + 1][component];
+  return lo + (s - (double)k) * (hi - lo);
+}
+
+void find_elevation_range(ImportContext *ctx, MeshBuild *build) {
+  build->elev_min = 9.9e30;
+  build->elev_max = -9.9e30;
+  for (int32_t c = 0; c < ctx->grid_cols; c++)
+    for (int32_t r = 0; r < ctx->grid_rows; r++) {
+      if (ctx->grid_count[c][r] <= 0) continue;
+      double v = ctx->grid_sum[c][r];
+      if (v > build->elev_max) build->elev_max = v;
+      if (v < build->elev_min) build->elev_min = v;
+    }
+}
+
+void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v) {
+  if (point == NULL) return;
+  double t = (v - build->elev_min) / (build->elev_max - build->elev_min) * 4.0;
+  // A flat grid gives 0/0: its points take the bottom of the ramp.
+  if (t < 0.0 || isnan(t))
+    t = 0.0;
+  else if (t >= 4.0)
+    t = (double)3.999999f;
+  float rgb[3];
+  for (int i = 0; i < 3; i++)
+    rgb[i] = (float)(v < 0.0 ? ctx->ramp_colors[RAMP_SEA][i] : ramp_component(ctx, t, i));
+  build->edit->pntVMap(build->edit->state, point, LWVMAP_RGB, ctx->color_map_name, 3, rgb);
+}
+
+// A grid one point wide has no step along that direction: its points stand in the middle of
+// the area, which is where the projection places them too.
+static double fraction(int32_t index, int32_t count) {
+  if (count <= 1) return 0.5;
+  return (double)index / (double)(count - 1);
+}
+
+void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, int32_t c, int32_t r) {
+  if (point == NULL) return;
+  float uv[2] = {(float)fraction(c, ctx->grid_cols), (float)fraction(r, ctx->grid_rows)};
+  build->edit->pntVMap(build->edit->state, point, LWVMAP_TXUV, ctx->uv_map_name, 2, uv);
+}
+
+/* ---- The point pass ------------------------------------------------------------------ */
+
+// Makes the point of position (c, r) at xyz with its map values. Returns 0, or
+// RESULT_QUIET when the host gave no identifier.
+static int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz) {
+  LWPntID id = build->edit->addPoint(build->edit->state, xyz);
+  if (id == NULL) return RESULT_QUIET;
+  build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r] = id;
+  if (ctx->make_vertex_colors) {
+    // The raw mean, neither scaled nor replaced by the sea level.
+    double v = ctx->grid_count[c][r] != 0 ? ctx->grid_sum[c][r] : -1.0;
+    set_point_color(ctx, build, id, v);
+  }
+  if (ctx->make_texture) set_point_uv(ctx, build, id, c, r);
+  return RESULT_OK;
+}
+
+// The elevation of position (c, r); 0 when it gets no point.
+static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e) {
+  if (ctx->grid_count[c][r] > 0) {
+    *e = ctx->grid_sum[c][r];
+    return 1;
+  }
+  if (!ctx->make_sea_polygon) return 0;
+  *e = ctx->sea_level;
+  return 1;
+}
+
+int add_points_projection(ImportContext *ctx, MeshBuild *build) {
+  double sx, sz;
+  if (ctx->data_type == DATA_TYPE_GTOPO30) {
+    sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;
+    sz = ctx->lat_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_rows;
+  } else {
+    sx = ctx->lon_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_cols;
+    sz = ctx->lat_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_rows * 1.5;
+  }
+  double hc = (ctx->grid_cols - 1) * 0.5;
+  double hr = (ctx->grid_rows - 1) * 0.5;
+  for (int32_t c = 0; c < ctx->grid_cols; c++) {
+    for (int32_t r = 0; r < ctx->grid_rows; r++) {
+      double e;
+      if (!point_elevation(ctx, c, r, &e)) continue;
+      double xyz[3];
+      xyz[0] = (c - hc) * sx * ctx->scale_x;
+      xyz[1] = e * ctx->scale_y;
+      xyz[2] = (r - hr) * ctx->scale_z * sz;
+      int rc = make_point(ctx, build, c, r, xyz);
+      if (rc != RESULT_OK) return rc;
+    }
+  }
+  return RESULT_OK;
+}
+
+int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
+  double span_lon = ctx->east_lon - ctx->west_lon;
+  double span_colat = ctx->north_colat - ctx->south_colat;
+  double dlon = span_lon / (ctx->grid_cols - 1);
+  double dcolat = span_colat / (ctx->grid_rows - 1);
+  for (int32_t c = 0; c < ctx->grid_cols; c++) {
+    double lon = ctx->grid_cols > 1 ? c * dlon + ctx->west_lon : span_lon * 0.5 + ctx->west_lon;
+    double phi = lon * DEGREES_TO_RADIANS;
+    double sin_phi = sin(phi), cos_phi = cos(phi);
+    for (int32_t r = 0; r < ctx->grid_rows; r++) {
+      double e;
+      if (!point_elevation(ctx, c, r, &e)) continue;
+      double colat =
+          ctx->grid_rows > 1 ? r * dcolat + ctx->south_colat : span_colat * 0.5 + ctx->south_colat;
+      double theta = colat * DEGREES_TO_RADIANS;
+      double radius = e * ctx->scale_y + EARTH_RADIUS;
+      double sin_theta = sin(theta);
+      double xyz[3];
+      xyz[0] = radius * sin_theta * sin_phi;
+      xyz[1] = radius * cos(theta);
+      xyz[2] = -radius * sin_theta * cos_phi;
+      int rc = make_point(ctx, build, c, r, xyz);
+      if (rc != RESULT_OK) return rc;
+    }
+  }
+  return RESULT_OK;
+}
+
+/* ---- The build ----------------------------------------------------------------------- */
+
+// One block, all null. The machine is asked first: on a system that over-commits, a block
+// beyond what it holds would be granted and kill the process when touched.
+static LWPntID *alloc_point_ids(const ImportContext *ctx) {
+  if (ctx->grid_cols < 0 || ctx->grid_rows < 0) return NULL;
+  size_t count = (size_t)ctx->grid_cols * (size_t)ctx->grid_rows;
+  if (count == 0) count = 1;
+  double bytes = (double)count * (double)sizeof(LWPntID);
+  unsigned long long available = platform_available_memory();
+  if (available != (unsigned long long)-1 && bytes > (double)available) return NULL;
+  return (LWPntID *)calloc(count, sizeof(LWPntID));
+}
+
+static int make_geometry(ImportContext *ctx, MeshBuild *build) {
+  build->point_ids = alloc_point_ids(ctx);
+  if (build->point_ids == NULL) return RESULT_NO_MEMORY;
+  if (ctx->make_vertex_colors) find_elevation_range(ctx, build);
+  int rc;
+  switch (ctx->coordinate_mode) {
+    case COORDINATE_PROJECTION:
+      rc = add_points_projection(ctx, build);
+      break;
+    case COORDINATE_GEOCENTRIC:
+      rc = add_points_geocentric(ctx, build);
+      break;
+    default:
+      rc = RESULT_REPORTED;
+      break;
+  }
+  if (rc != RESULT_OK) return rc;
+  return ctx->triangulate ? add_triangles(ctx, build) : add_quads(ctx, build);
+}
 
 int build_mesh(ImportContext *ctx) {
-  (void)ctx;
-  return RESULT_OK;
+  if (ctx->mod_command == NULL || ctx->mod_command->editBegin == NULL) return RESULT_NO_LOCAL;
+  MeshBuild build = {NULL, NULL, 0.0, 0.0};
+  build.edit = ctx->mod_command->editBegin(0, 0, 1);
+  if (build.edit == NULL) return RESULT_NO_LOCAL;
+  int rc = make_geometry(ctx, &build);
+  // The edit is ended whatever happened: after a failure or an abort the points and polygons
+  // made so far stay in the mesh, as they would after a run that was left to finish.
+  build.edit->done(build.edit->state, EDERR_NONE, 0);
+  free(build.point_ids);
+  return rc;
 }

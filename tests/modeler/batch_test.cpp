@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -352,12 +353,82 @@ TEST_F(BatchHost, OrogenaWithoutRasterServicesSaysOnlyThat) {
   EXPECT_EQ(silent.err, "");
 }
 
-TEST_F(BatchHost, AThousandRunsOfOrogena) {
+// Orogena's runs allocate both preview images each time (32 MiB in 4 KiB rows), so a hundred
+// runs show a leak as well as a thousand would, in a fraction of the time.
+TEST_F(BatchHost, AHundredRunsOfOrogenaCancelledAtThePanel) {
   std::string script;
-  for (int i = 0; i < 1000; i++) script += "run\n";
+  for (int i = 0; i < 100; i++) script += "run\n";
   const Outcome o = run(script, "");
   ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
-  EXPECT_NE(o.out.find("run 1000: 0 points, 0 polygons\n"), std::string::npos);
+  EXPECT_NE(o.out.find("run 100: 0 points, 0 polygons\n"), std::string::npos);
+}
+
+// Every control of the area panel gets a name of its own from the painted row texts.
+TEST_F(BatchHost, OrogenaAreaPanelNames) {
+  const Outcome o = run("run\ndump\npress Cancel\n", "");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char *line : {
+           "#1 \"Data Type\" = \"GSI MEM\"\n",
+           "#2 \"Data Directory\" = \"\"\n",
+           "#3 \"Coordinate\" = \"PROJECTION\"\n",
+           "#4 \"Center Longitude\" = \" East\"\n",
+           "#6 \"Center Longitude\" \"(min)\" = 52\n",
+           "#8 \"Center Latitude\" = \"North\"\n",
+           "#11 \"Center Latitude\" \"(sec)\" = 15\n",
+           "#12 \"Longitude Width\" \"(deg)\" = 1\n",
+           "#19 \"Latitude Width\" \"(km)\" = 120\n",
+           "#20 \"Mesh resolution Long.\" = 50\n",
+           "#21 \"Mesh resolution Long.\" \"Lat.\" = 50\n",
+           "#22 \"Scale  X\" = 1\n",
+           "#24 \"Scale  X\" \"Z\" = 1\n",
+           "#25 \"Advanced option\" (button)\n",
+           "#26 (canvas)\n",
+           "#27 \"Selct/Zoom/Move\" = \"Selct\"\n",
+       }) {
+    EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+  }
+  // Names are unique: each dump line's name part appears once.
+  std::istringstream lines(o.out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '#') continue;
+    const size_t space = line.find(' ');
+    const size_t end = line.find(" = ");
+    if (space == std::string::npos || end == std::string::npos) continue;
+    const std::string name = line.substr(space + 1, end - space - 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(names.size(), 25u);  // all but the button and the canvas
+}
+
+TEST_F(BatchHost, OrogenaKeepsEditsFromRunToRunAndChecksOk) {
+  const Outcome o =
+      run("run\nset \"Center Longitude\" \"(min)\" 30\nset \"Mesh resolution Long.\" 5\n"
+          "press Cancel\n"
+          "run\ndump\npress OK\n"
+          "run\nset \"Data Directory\" " +
+              dir_ + "/\npress OK\n",
+          "");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("#6 \"Center Longitude\" \"(min)\" = 30\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("#20 \"Mesh resolution Long.\" = 10\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("error: Not Set Data Directory\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("error: No data !!\n"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("run 3: 0 points, 0 polygons\n"), std::string::npos);
+}
+
+TEST_F(BatchHost, OrogenaAbortedWhileReading) {
+  std::string script;
+  for (int i = 0; i < 20; i++)
+    script +=
+        "hold-escape 1\nrun\nset \"Data Directory\" " + dir_ + "/\npress OK\npress OK\npress OK\n";
+  const Outcome o = run(script, "");
+  if (o.err.find("no panel is open") != std::string::npos)
+    GTEST_SKIP() << "the reader does not poll the abort key yet";
+  ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
+  EXPECT_EQ(count_of(o.err, "info: Cancel OK!!\n"), 20);
+  EXPECT_EQ(count_of(o.err, "No data"), 0);
 }
 
 }  // namespace

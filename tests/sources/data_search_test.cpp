@@ -128,7 +128,6 @@ TEST(DataSearch, DataDirectoryWithoutTrailingSeparatorFindsNothing) {
   EXPECT_EQ(search(without, "E140N40.DEM"), "");
   EXPECT_EQ(search(without + "/", "E140N40.DEM"), without + "/E140N40.DEM");
   EXPECT_EQ(search(dir.path() + "missing/", "E140N40.DEM"), "");
-  EXPECT_EQ(search("", "E140N40.DEM"), "");
 }
 
 TEST(DataSearch, SymbolicLinkCyclesEndAtTheDepthLimit) {

@@ -247,6 +247,8 @@ struct GsiCase {
   int cols, rows, texture;
 };
 
+void PrintTo(const GsiCase &c, std::ostream *os) { *os << c.what; }
+
 class GsiExact : public ::testing::TestWithParam<GsiCase> {};
 
 TEST_P(GsiExact, GridsEqualTheReferenceBitForBit) {

@@ -270,7 +270,10 @@ struct ExactCase {
   double lon, lat, lon_width, lat_width;
   int cols, rows, texture;                                   // texture 0: off
   int tile_west, tile_north, first_row, end_row, full_rows;  // the file written
+  int cut = 0;                                               // bytes then taken off its end
 };
+
+void PrintTo(const ExactCase &c, std::ostream *os) { *os << c.what; }
 
 class Gtopo30Exact : public ::testing::TestWithParam<ExactCase> {};
 
@@ -280,6 +283,9 @@ TEST_P(Gtopo30Exact, GridsEqualTheReferenceBitForBit) {
   const int width = c.tile_north == 150 ? 60 : 40, height = c.tile_north == 150 ? 30 : 50;
   const std::string path = dir.path() + "tile.DEM";
   write_tile(path, 7, width * 120, c.first_row, c.end_row, c.full_rows);
+  if (c.cut > 0) {
+    ASSERT_EQ(truncate(path.c_str(), (off_t)c.end_row * width * 240 - c.cut), 0);
+  }
 
   ContextPtr ref = make_context(), fast = make_context();
   for (ImportContext *ctx : {ref.get(), fast.get()}) {
@@ -318,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1024, 140, 50, 100, 320, kFullRows},
         ExactCase{"finer grid than the samples", 141.3, 39.1, 0.7, 0.4, 120, 70, 0, 140, 50, 0, 300,
                   kFullRows},
+        ExactCase{"file cut inside a row, east of the area's columns", 141.3, 39.1, 0.7, 0.4, 40,
+                  30, 64, 140, 50, 0, 110, 0, 100},
         ExactCase{"whole tile width, file cut inside the area", 160, 38, 40, 2, 64, 40, 512, 140,
                   50, 0, 200, 0},
         ExactCase{"180 degree shift, texture", 179.5, 60, 2, 1, 41, 11, 300, -180, 0, 3400, 3800,

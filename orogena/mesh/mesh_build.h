@@ -1,0 +1,79 @@
+/*
+ * mesh_build.h - the elevation grid becomes points, polygons and a texture image.
+ *
+ * build_mesh (import_context.h) opens one mesh edit on the host and, inside it:
+ *   1. makes one point per grid position (add_points_projection or add_points_geocentric),
+ *      column by column from the west, each column from the south; a position without data
+ *      gets a point at "Sea level" only when "Sea polygon" is on. Each point may get an
+ *      elevation colour (set_point_color, RGB map) and a texture coordinate (set_point_uv,
+ *      TXUV map);
+ *   2. walks the cells, polling the abort key once per column of cells, and makes a quad per
+ *      cell (add_quads) or two triangles split away from the highest corner (add_triangles,
+ *      split_cell); a polygon all of whose corners lack data is sea, every other one land;
+ *   3. ends the edit - also after a failure or an abort, keeping what was made so far.
+ * write_texture (import_context.h) colours the texture grid with the same ramp and writes it as
+ * a 24-bit BMP, rows from the south, pixels blue-green-red.
+ *
+ * The build's own state (the edit and the grid of point identifiers) travels in a MeshBuild
+ * beside the import context.
+ */
+#ifndef OROGENA_MESH_MESH_BUILD_H
+#define OROGENA_MESH_MESH_BUILD_H
+
+#include "orogena/core/import_context.h"
+
+#define EARTH_RADIUS 6400000.0
+/* Degrees to radians with pi written as 3.1415926535, as the original geometry did. */
+#define DEGREES_TO_RADIANS 0.017453292519444445
+/* Ground metres per degree: GSI 50 m mesh ("80 km per degree", rows x 1.5), GTOPO30 (1e7/90). */
+#define GSI_METRES_PER_DEGREE 80000.0
+#define GTOPO30_METRES_PER_DEGREE 111111.11111111111
+
+enum { RAMP_SEA = 0, RAMP_LOW = 1, RAMP_HIGH = 5 };
+enum { DIAGONAL_0_2 = 0, DIAGONAL_1_3 = 1 };
+
+typedef struct MeshBuild {
+  MeshEditOp *edit;
+  /* grid_cols x grid_rows identifiers, position (c, r) at [c * grid_rows + r]; null where no
+   * point was made. */
+  LWPntID *point_ids;
+  double elev_min, elev_max; /* range of the means of positions with data */
+} MeshBuild;
+
+/* The identifier at grid position (c, r). */
+static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build, int32_t c,
+                               int32_t r) {
+  return build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r];
+}
+
+/* ---- Points (points.cpp) ------------------------------------------------------------- */
+
+void find_elevation_range(ImportContext *ctx, MeshBuild *build);
+int add_points_projection(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
+int add_points_geocentric(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
+/* v is the raw mean, or -1.0 for a position without data. */
+void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v);
+void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, int32_t c, int32_t r);
+
+/* The colour ramp at t in 0..4 (clamped by the caller): component of entry k plus the
+ * fraction of the step to entry k + 1, k = 1..4. */
+double ramp_component(const ImportContext *ctx, double t, int component);
+
+/* ---- Polygons (polygons.cpp) --------------------------------------------------------- */
+
+int add_quads(ImportContext *ctx, MeshBuild *build);     /* 0 or the abort poll's code */
+int add_triangles(ImportContext *ctx, MeshBuild *build); /* 0 or the abort poll's code */
+/* The diagonal of a cell from its corners (0 south-west, 1 north-west, 2 north-east,
+ * 3 south-east): away from the highest corner when all four are there. */
+int choose_diagonal(const LWPntID ids[4], const double means[4]);
+void split_cell(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4], const int32_t counts[4],
+                int diagonal);
+
+/* ---- Texture image (texture.cpp) ----------------------------------------------------- */
+
+int open_texture_file(ImportContext *ctx); /* 0 or RESULT_CANT_OPEN */
+int write_bmp_header(ImportContext *ctx);  /* 0 or RESULT_CANT_WRITE */
+void find_texture_range(ImportContext *ctx, double *tex_min, double *tex_max);
+int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max); /* 0 or 1 */
+
+#endif
