@@ -39,7 +39,9 @@ Rgb palette(int v) {
 
 // The GTOPO30 preview: every byte value appears, in stripes across the columns and a slower
 // ramp down the rows, so that a shifted, flipped or transposed canvas shows.
-int preview_byte(int row, int col) { return ((col >> 4) * 7 + (row >> 6) * 3) & 0xFF; }
+int preview_byte(int row, int col) {
+  return ((col >> 4) * 7 + (row >> 6) * 3) & 0xFF;
+}
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,7 +65,9 @@ bool have(const char *program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // A binary PPM (P6, maxval 255), as `import ... ppm:FILE` writes it.
 struct Picture {
@@ -104,7 +108,8 @@ class WindowedHost : public ::testing::Test {
   void TearDown() override {
     stop(modeler_pid_);
     stop(x_pid_);
-    if (!dir_.empty() && !std::getenv("KEEP_GUI_DIR")) std::system(("rm -rf '" + dir_ + "'").c_str());
+    if (!dir_.empty() && !std::getenv("KEEP_GUI_DIR"))
+      std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   static void stop(pid_t &pid) {
@@ -203,7 +208,8 @@ class WindowedHost : public ::testing::Test {
     std::vector<char> image(4096 * 4096);
     for (int r = 0; r < 4096; r++)
       for (int c = 0; c < 4096; c++) image[r * 4096 + c] = static_cast<char>(preview_byte(r, c));
-    std::ofstream(dir_ + "/DEMPrev_GTOPO30.raw", std::ios::binary).write(image.data(), image.size());
+    std::ofstream(dir_ + "/DEMPrev_GTOPO30.raw", std::ios::binary)
+        .write(image.data(), image.size());
     // One tile under the area the band will select: a gentle slope up to the north-east.
     sample::Relief relief;
     relief.cols = 361;
@@ -275,7 +281,8 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
   click(panel, 392, 580);  // OK
 
   /* --- The panel showed the new area, and the import ran --- */
-  ASSERT_TRUE(wait_output("run 1:")) << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+  ASSERT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
   const std::string out = read_file(dir_ + "/out.txt");
   // 2.8125 E to 14.0625 E, 81.5625 N to 53.4375 N.
   for (const char *line :
