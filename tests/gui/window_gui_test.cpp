@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -124,20 +125,33 @@ class WindowedHost : public ::testing::Test {
     pid = -1;
   }
 
-  // Xvfb picks a free display and writes its number to the pipe.
+  // A display number away from the low ones that other servers on the machine start from;
+  // Xvfb writes it to the pipe once it is ready, or ends at once when the number is taken,
+  // and then the next one is tried. -noreset: a server that resets whenever its last client
+  // leaves (the readiness check, then the host) refuses connections while it resets.
   void start_x_server() {
+    for (int attempt = 0; attempt < 8; attempt++) {
+      if (try_x_server(200 + (getpid() * 7 + attempt * 37) % 600)) return;
+      stop(x_pid_);
+    }
+    FAIL() << "no X server of the test's own could be started";
+  }
+
+  bool try_x_server(int display) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return false;
     x_pid_ = fork();
-    ASSERT_GE(x_pid_, 0);
+    if (x_pid_ < 0) return false;
     if (x_pid_ == 0) {
       close(fds[0]);
       int devnull = open("/dev/null", O_WRONLY);
+      int log = open((dir_ + "/xvfb.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(devnull, 1);
-      dup2(devnull, 2);
+      dup2(log, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char *>(nullptr));
+      const std::string name = ":" + std::to_string(display);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -145,8 +159,13 @@ class WindowedHost : public ::testing::Test {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    if (number.empty()) return false;
     display_ = ":" + number;
+    for (int waited = 0; waited < 3000; waited += 100) {
+      if (sh("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return true;
+      sleep_ms(100);
+    }
+    return false;
   }
 
   // A shell command on the test's display.
@@ -181,6 +200,15 @@ class WindowedHost : public ::testing::Test {
       sleep_ms(100);
     }
     return "";
+  }
+
+  // Polls `condition` until it holds or the time is up.
+  static bool wait_until(const std::function<bool()> &condition, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      if (condition()) return true;
+      sleep_ms(100);
+    }
+    return condition();
   }
 
   // Waits until stdout holds `text`.
@@ -234,36 +262,45 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
   write_data();
   start_modeler("--save mesh.obj");
   const std::string main_window = window("Modeler");
-  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  ASSERT_FALSE(main_window.empty())
+      << "display " << display_ << ", host "
+      << (waitpid(modeler_pid_, nullptr, WNOHANG) == 0 ? "running" : "ended") << ": "
+      << read_file(dir_ + "/err.txt") << sh_out("xdotool search --name Modeler 2>&1");
 
   /* --- Open the panel and switch to "USGS DEM" --- */
   click(main_window, 70, 25);
   const std::string panel = window("Orogena");
   ASSERT_FALSE(panel.empty());
-  click(panel, 200, 18);  // the "Data Type" popup opens on the current item
-  sh("xdotool key Down Return");
-  sleep_ms(300);
-  click(panel, 300, 42);  // "Data Directory"
-  sh("xdotool type --delay 5 '" + dir_ + "/tiles/'");
-  sh("xdotool key Return");
-  sleep_ms(300);
-
   /* --- The canvas shows the preview through the palette --- */
   // Zoom 0 and the starting scroll: canvas column i shows preview column 2048 + 16 i (round
   // the globe), canvas row j preview row 16 j. The canvas is blitted at panel (120, 300).
   Picture shot;
-  ASSERT_TRUE(screenshot(panel, &shot));
-  ASSERT_GE(shot.w, 540);
-  ASSERT_GE(shot.h, 560);
-  int checked = 0, wrong = 0;
-  for (int j = 0; j < 256; j += 5) {
-    for (int i = 0; i < 256; i += 3) {
-      const Rgb want = palette(preview_byte(16 * j, (2048 + 16 * i) % 4096));
-      if (shot.at(120 + i, 300 + j) != want) wrong++;
-      checked++;
+  int checked = 0, wrong = -1;
+  auto check_canvas = [&] {
+    checked = 0;
+    wrong = 0;
+    if (!screenshot(panel, &shot) || shot.w < 540 || shot.h < 560) return false;
+    for (int j = 0; j < 256; j += 5) {
+      for (int i = 0; i < 256; i += 3) {
+        const Rgb want = palette(preview_byte(16 * j, (2048 + 16 * i) % 4096));
+        if (shot.at(120 + i, 300 + j) != want) wrong++;
+        checked++;
+      }
     }
+    return wrong == 0;
+  };
+  // A busy machine may show the popup's menu late: a person who sees the old map tries again.
+  for (int attempt = 0; attempt < 3 && !check_canvas(); attempt++) {
+    click(panel, 200, 18);  // the "Data Type" popup opens its menu on the current item
+    sleep_ms(300 + 400 * attempt);
+    sh("xdotool key Down Return");
+    wait_until([&] { return check_canvas(); }, 3000);
   }
   EXPECT_EQ(wrong, 0) << "of " << checked << " canvas pixels";
+
+  click(panel, 300, 42);  // "Data Directory"
+  sh("xdotool type --delay 5 '" + dir_ + "/tiles/'");
+  sh("xdotool key Return");
 
   /* --- Drag a band from canvas (2, 70) to (10, 90), inside tile W020N90 --- */
   sh("xdotool mousemove --window " + panel + " 122 370 mousedown 1");
@@ -272,10 +309,12 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
        std::to_string(370 + 5 * k));
     sleep_ms(50);
   }
-  ASSERT_TRUE(screenshot(panel, &shot));
   uint8_t band[3];
   modeler::palette_rgb(LWP_TEXT, band);
-  EXPECT_EQ(shot.at(120 + 6, 300 + 70), (Rgb{band[0], band[1], band[2]}));  // its top side
+  const Rgb band_rgb = {band[0], band[1], band[2]};
+  EXPECT_TRUE(wait_until(
+      [&] { return screenshot(panel, &shot) && shot.at(120 + 6, 300 + 70) == band_rgb; }, 5000))
+      << "the band's top side is not drawn";
   sh("xdotool mouseup 1");
   sleep_ms(300);
   click(panel, 392, 580);  // OK
