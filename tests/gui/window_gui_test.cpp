@@ -265,7 +265,7 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
   ASSERT_FALSE(main_window.empty())
       << "display " << display_ << ", host "
       << (waitpid(modeler_pid_, nullptr, WNOHANG) == 0 ? "running" : "ended") << ": "
-      << read_file(dir_ + "/err.txt") << sh_out("xdotool search --name Modeler 2>&1");
+      << read_file(dir_ + "/err.txt") << read_file(dir_ + "/xvfb.txt");
 
   /* --- Open the panel and switch to "USGS DEM" --- */
   click(main_window, 70, 25);
