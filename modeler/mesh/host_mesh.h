@@ -7,7 +7,8 @@
  *
  * The edit's operations answer as the host does: addPoint gives an identifier, or null for a
  * point it cannot take (coordinates not finite, no memory left); pntVMap gives 1, or 0 for a
- * value it refuses (unknown point, a map of that type and name with another dimension);
+ * value it refuses (unknown point, a value not finite, a map of that type and name with
+ * another dimension);
  * addPoly takes "FACE" polygons of 3 to 255 known points and gives null for anything else.
  * A null surface name is the surface "Default". done ends the edit; the stand-in has no undo,
  * so what the edit added stays whatever error code done is given.

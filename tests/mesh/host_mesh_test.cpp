@@ -128,6 +128,10 @@ TEST(HostMeshEdit, RefusesWhatItCannotHold) {
   EXPECT_EQ(edit->pntVMap(edit->state, nullptr, LWVMAP_RGB, "m", 3, rgb), 0);
   EXPECT_EQ(edit->pntVMap(edit->state, a, LWVMAP_RGB, "m", 3, rgb), 1);
   EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 2, rgb), 0) << "the map has 3 values";
+  float bad[3] = {0.5f, HUGE_VALF, 0.5f};
+  EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 3, bad), 0);
+  bad[1] = std::nanf("");
+  EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 3, bad), 0);
 
   LWPntID corners[3] = {a, b, c};
   EXPECT_EQ(edit->addPoly(edit->state, LWID_('C', 'U', 'R', 'V'), nullptr, "s", 3, corners),
