@@ -67,8 +67,10 @@ MeshMemory mesh_memory(const HostMesh *mesh);
  *         first TXUV map as texture coordinates, the first RGB map as vertex colours
  *         ("v x y z r g b"), one material per surface, faces in the corners' own order;
  *   .glb  binary glTF 2.0: POSITION, COLOR_0 and TEXCOORD_0 from the same maps (v turned to
- *         glTF's top-down convention), one triangle primitive and one material per surface.
- * Coordinates are written as the mesh holds them. Each file is written beside its final name
+ *         glTF's top-down convention), one triangle primitive and one material per surface;
+ *         the host's left-handed frame turned into glTF's right-handed one (z negated, each
+ *         triangle's corners reversed), so that a map is not mirrored.
+ * OBJ coordinates are written as the mesh holds them. Each file is written beside its final name
  * and renamed over it only when complete. On failure returns false with a reason, and leaves
  * any file that was already at the path untouched. */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);
