@@ -24,6 +24,7 @@ static int texture_size_of(const ImportContext *ctx) {
 
 int open_texture_file(ImportContext *ctx) {
   g_staged_path[0] = '\0';
+  if (ctx->texture_path[0] == '\0') return RESULT_CANT_OPEN;
   struct stat st;
   int direct = lstat(ctx->texture_path, &st) == 0 && !S_ISREG(st.st_mode);
   const char *path = ctx->texture_path;
