@@ -197,7 +197,7 @@ int main(int argc, char **argv) {
     return Screen{x, up, depth};
   };
   const int ss = 2;  // supersampling
-  const int W = width * ss, H = height * ss, caption = 70 * ss;
+  const int W = width * ss, H = height * ss, caption = 90 * ss;
   std::vector<Screen> scr(points);
   double sx0 = 1e300, sx1 = -1e300, sy0 = 1e300, sy1 = -1e300;
   for (size_t p = 0; p < points; ++p) {
@@ -285,15 +285,17 @@ int main(int argc, char **argv) {
               {static_cast<uint8_t>(r / (ss * ss)), static_cast<uint8_t>(g / (ss * ss)),
                static_cast<uint8_t>(b / (ss * ss))});
     }
-  char line[256];
+  char line[256], line2[256];
   int n = std::snprintf(line, sizeof line,
-                        "%zu points, %zu polygons; %.0f x %.0f km, heights %.0f..%.0f m, shown %gx "
-                        "higher; seen from the SSW",
-                        points, polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y,
-                        exaggeration);
+                        "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m", points,
+                        polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y);
   if (n < 0 || n >= static_cast<int>(sizeof line)) line[0] = '\0';
+  n = std::snprintf(line2, sizeof line2, "seen from the SSW, heights shown %gx; colours: %s",
+                    exaggeration, have_colors ? "the mesh's own vertex colours" : "atlas ramp");
+  if (n < 0 || n >= static_cast<int>(sizeof line2)) line2[0] = '\0';
   pic.text(14, 10, title, {20, 30, 45}, 3);
   pic.text(14, 42, line, {30, 40, 55}, 2);
+  pic.text(14, 64, line2, {30, 40, 55}, 2);
 
   std::string error;
   if (!pic.save_png(out_path, &error)) {
