@@ -97,6 +97,9 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
   if (!mesh->edit_open || name == nullptr || values == nullptr || dim < 1 || dim > kMaxVmapDim ||
       !point_index(mesh, point, &p))
     return 0;
+  // NaN marks a point without a value, and no file format takes an infinite one.
+  for (int i = 0; i < dim; i++)
+    if (!std::isfinite(values[i])) return 0;
   VertexMap *map = find_vmap(mesh, type, name);
   if (map == nullptr) {
     try {

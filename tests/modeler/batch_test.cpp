@@ -224,6 +224,26 @@ TEST_F(BatchHost, TwoRunsKeepTheModulesSettings) {
   EXPECT_NE(o.out.find("run 2: "), std::string::npos);
 }
 
+// Each run adds the module's triangle to the host's mesh, which --save writes at the end.
+TEST_F(BatchHost, SummaryAfterEachRunAndSaveAtTheEnd) {
+  const Outcome o =
+      run_test_module("run\npress OK\nrun\npress Cancel\nrun\npress OK\n", "--save mesh.obj");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("run 1: 3 points, 1 polygons\nrun 2 "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("run 2: 3 points, 1 polygons\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("run 3: 6 points, 2 polygons\n"), std::string::npos) << o.out;
+  const std::string obj = read_file(dir_ + "/mesh.obj");
+  EXPECT_EQ(count_of(obj, "\nv "), 6) << obj;
+
+  const Outcome bad = run_test_module("run\npress OK\n", "--save no/such/dir/mesh.obj");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("modeler: --save: "), std::string::npos) << bad.err;
+  // A failed script saves nothing.
+  const Outcome failed = run_test_module("run\nset Nope 1\n", "--save failed.obj");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(access((dir_ + "/failed.obj").c_str(), F_OK), 0);
+}
+
 TEST_F(BatchHost, UnansweredPanelIsCancelledAndSaidSo) {
   const Outcome o = run_test_module("run\nrun\nset #4 1\n");
   EXPECT_EQ(o.status, 0) << o.err;
