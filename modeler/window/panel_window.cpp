@@ -76,9 +76,15 @@ class PanelView : public Fl_Widget {
       case FL_RELEASE:
         kind = 2;
         break;
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        return 1;
       default:
         return Fl_Widget::handle(event);
     }
+    // Taking the focus makes a field that was being typed into hand its text in first, so that
+    // the module reads it before the mouse changes the area.
+    if (kind == 0) take_focus();
     const int state = Fl::event_state();
     int q = 0;
     if (state & FL_CTRL) q |= IQ_CTRL;
