@@ -73,7 +73,8 @@ if have modeler && [ -f "$bin/orogena.so" ]; then
       # Orogena reads the preview maps from the host's current directory: out/.
       if ! (cd "$out" && "$bin/modeler" import --type "$type" --dir "$dir" \
               --center "$lon" "$lat" --size "$w" "$h" --grid "$cols" "$rows" \
-              --option "Output texture=1" --option "Texture File=$out/$name.bmp" \
+              --option "Output vertex color=1" --option "Output texture=1" \
+              --option "Texture File=$out/$name.bmp" \
               --option "Texture resolution=512" --save "$out/$name.$ext"); then
         ok=0
         break

@@ -32,17 +32,31 @@ static unsigned long long system_available(void) {
   return bytes;
 }
 
-static unsigned long long limit_of(int resource) {
+// What a limit leaves: the limit less what the process already uses of it (address space, or
+// data and stack).
+static unsigned long long left_under(int resource, int statm_field) {
   struct rlimit rl;
   if (getrlimit(resource, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return kUnknown;
-  return (unsigned long long)rl.rlim_cur;
+  unsigned long long used = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (f != NULL) {
+    unsigned long long fields[7] = {0, 0, 0, 0, 0, 0, 0};
+    if (fscanf(f, "%llu %llu %llu %llu %llu %llu %llu", &fields[0], &fields[1], &fields[2],
+               &fields[3], &fields[4], &fields[5], &fields[6]) == 7) {
+      long page = sysconf(_SC_PAGESIZE);
+      used = fields[statm_field] * (unsigned long long)(page > 0 ? page : 4096);
+    }
+    fclose(f);
+  }
+  unsigned long long limit = (unsigned long long)rl.rlim_cur;
+  return used < limit ? limit - used : 0;
 }
 
 unsigned long long platform_available_memory(void) {
   if (g_test_answer != kUnknown) return g_test_answer;
   unsigned long long bytes = system_available();
-  unsigned long long as = limit_of(RLIMIT_AS);
-  unsigned long long data = limit_of(RLIMIT_DATA);
+  unsigned long long as = left_under(RLIMIT_AS, 0);     /* statm: total program size */
+  unsigned long long data = left_under(RLIMIT_DATA, 5); /* statm: data + stack */
   if (as < bytes) bytes = as;
   if (data < bytes) bytes = data;
   return bytes;

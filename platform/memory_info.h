@@ -14,8 +14,8 @@ extern "C" {
 #endif
 
 /* Bytes that can still be allocated and used without swapping the machine to a halt: the
- * memory the system reports available, limited by this process's address-space and data
- * limits. Returns (unsigned long long)-1 when the system does not say. */
+ * memory the system reports available, limited by what this process's address-space and data
+ * limits still leave. Returns (unsigned long long)-1 when the system does not say. */
 unsigned long long platform_available_memory(void);
 
 /* Installs a replacement answer for tests; (unsigned long long)-1 restores the system's. */

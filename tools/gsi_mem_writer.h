@@ -57,7 +57,7 @@ std::string mem_disc_label(const MeshIndex &mesh);
 /* Where the file lies below the data set's root: "50M2/DATA/5640/564042.MEM"; meshes on no
  * disc go below "extra/DATA". */
 std::string mem_relative_path(const MeshIndex &mesh);
-int mem_code(const MeshIndex &mesh);                /* 564042 */
+int mem_code(const MeshIndex &mesh); /* 564042 */
 
 /* The elevation stored for a relief value: tenths of a metre, or no data for the sea. */
 int32_t mem_value(double relief_metres);

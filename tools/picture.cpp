@@ -37,7 +37,9 @@ Rgb Picture::get(int x, int y) const {
   return {p[0], p[1], p[2]};
 }
 
-void Picture::blend(int x, int y, Rgb c, double alpha) { set(x, y, mix(get(x, y), c, alpha)); }
+void Picture::blend(int x, int y, Rgb c, double alpha) {
+  set(x, y, mix(get(x, y), c, alpha));
+}
 
 void Picture::fill_box(int x0, int y0, int x1, int y1, Rgb c) {
   for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
@@ -140,7 +142,9 @@ Rgb mix(Rgb a, Rgb b, double t) {
 }
 
 Rgb shade(Rgb c, double f) {
-  auto s = [f](uint8_t x) { return static_cast<uint8_t>(std::clamp(std::lround(x * f), 0L, 255L)); };
+  auto s = [f](uint8_t x) {
+    return static_cast<uint8_t>(std::clamp(std::lround(x * f), 0L, 255L));
+  };
   return {s(c.r), s(c.g), s(c.b)};
 }
 
@@ -149,15 +153,16 @@ Rgb hypsometric(double metres, double top) {
     double at;
     Rgb c;
   } stops[] = {
-      {0.00, {70, 130, 60}},   {0.10, {120, 165, 80}},  {0.25, {200, 195, 120}},
-      {0.45, {175, 135, 85}},  {0.70, {140, 110, 90}},  {0.88, {190, 185, 180}},
+      {0.00, {70, 130, 60}},   {0.10, {120, 165, 80}}, {0.25, {200, 195, 120}},
+      {0.45, {175, 135, 85}},  {0.70, {140, 110, 90}}, {0.88, {190, 185, 180}},
       {1.00, {250, 250, 250}},
   };
   double t = top > 0 ? metres / top : 0.0;
   if (t <= stops[0].at) return stops[0].c;
   for (size_t i = 1; i < sizeof stops / sizeof stops[0]; ++i)
     if (t <= stops[i].at)
-      return mix(stops[i - 1].c, stops[i].c, (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
+      return mix(stops[i - 1].c, stops[i].c,
+                 (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
   return stops[sizeof stops / sizeof stops[0] - 1].c;
 }
 

@@ -33,10 +33,18 @@ const char kUsage[] =
 struct Vec {
   double x = 0, y = 0, z = 0;
 };
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec operator-(Vec a, Vec b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator+(Vec a, Vec b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec cross(Vec a, Vec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(Vec a, Vec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec normalized(Vec a) {
   double n = std::sqrt(dot(a, a));
   return n > 0 ? Vec{a.x / n, a.y / n, a.z / n} : Vec{0, 1, 0};
@@ -142,10 +150,10 @@ int main(int argc, char **argv) {
       bool sea = mat >= 0 && static_cast<size_t>(mat) < materials.size() &&
                  materials[static_cast<size_t>(mat)].name.find("sea") != std::string::npos;
       if (n == 3) {
-        tris.push_back({{shape.mesh.indices[corner].vertex_index,
-                         shape.mesh.indices[corner + 1].vertex_index,
-                         shape.mesh.indices[corner + 2].vertex_index},
-                        sea});
+        tris.push_back(
+            {{shape.mesh.indices[corner].vertex_index, shape.mesh.indices[corner + 1].vertex_index,
+              shape.mesh.indices[corner + 2].vertex_index},
+             sea});
       }
       corner += static_cast<size_t>(n);
     }
@@ -189,7 +197,7 @@ int main(int argc, char **argv) {
     return Screen{x, up, depth};
   };
   const int ss = 2;  // supersampling
-  const int W = width * ss, H = height * ss, caption = 70 * ss;
+  const int W = width * ss, H = height * ss, caption = 90 * ss;
   std::vector<Screen> scr(points);
   double sx0 = 1e300, sx1 = -1e300, sy0 = 1e300, sy1 = -1e300;
   for (size_t p = 0; p < points; ++p) {
@@ -213,9 +221,10 @@ int main(int argc, char **argv) {
   for (size_t p = 0; p < points; ++p) {
     Rgb base_colour;
     if (have_colors)
-      base_colour = {static_cast<uint8_t>(std::clamp(attrib.colors[3 * p] * 255.0, 0.0, 255.0)),
-                     static_cast<uint8_t>(std::clamp(attrib.colors[3 * p + 1] * 255.0, 0.0, 255.0)),
-                     static_cast<uint8_t>(std::clamp(attrib.colors[3 * p + 2] * 255.0, 0.0, 255.0))};
+      base_colour = {
+          static_cast<uint8_t>(std::clamp(attrib.colors[3 * p] * 255.0, 0.0, 255.0)),
+          static_cast<uint8_t>(std::clamp(attrib.colors[3 * p + 1] * 255.0, 0.0, 255.0)),
+          static_cast<uint8_t>(std::clamp(attrib.colors[3 * p + 2] * 255.0, 0.0, 255.0))};
     else
       base_colour = pos[p].y <= 0 ? Rgb{40, 90, 150} : hypsometric(pos[p].y, top);
     double l = 0.35 + 0.75 * std::max(0.0, dot(normal[p], light));
@@ -249,11 +258,13 @@ int main(int argc, char **argv) {
         if (depth <= zb) continue;
         zb = depth;
         std::array<double, 3> col;
-        for (int k = 0; k < 3; ++k) col[k] = w0 * lit[t.v[0]][k] + w1 * lit[t.v[1]][k] + w2 * lit[t.v[2]][k];
+        for (int k = 0; k < 3; ++k)
+          col[k] = w0 * lit[t.v[0]][k] + w1 * lit[t.v[1]][k] + w2 * lit[t.v[2]][k];
         if (t.sea) col = {40.0 * 0.9, 90.0 * 0.9, 150.0 * 0.9};
-        big.set(x, y, {static_cast<uint8_t>(std::clamp(col[0], 0.0, 255.0)),
-                       static_cast<uint8_t>(std::clamp(col[1], 0.0, 255.0)),
-                       static_cast<uint8_t>(std::clamp(col[2], 0.0, 255.0))});
+        big.set(x, y,
+                {static_cast<uint8_t>(std::clamp(col[0], 0.0, 255.0)),
+                 static_cast<uint8_t>(std::clamp(col[1], 0.0, 255.0)),
+                 static_cast<uint8_t>(std::clamp(col[2], 0.0, 255.0))});
       }
     }
   }
@@ -270,18 +281,21 @@ int main(int argc, char **argv) {
           g += c.g;
           b += c.b;
         }
-      pic.set(x, y, {static_cast<uint8_t>(r / (ss * ss)), static_cast<uint8_t>(g / (ss * ss)),
-                     static_cast<uint8_t>(b / (ss * ss))});
+      pic.set(x, y,
+              {static_cast<uint8_t>(r / (ss * ss)), static_cast<uint8_t>(g / (ss * ss)),
+               static_cast<uint8_t>(b / (ss * ss))});
     }
-  char line[256];
+  char line[256], line2[256];
   int n = std::snprintf(line, sizeof line,
-                        "%zu points, %zu polygons; %.0f x %.0f km, heights %.0f..%.0f m, shown %gx "
-                        "higher; seen from the SSW",
-                        points, polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y,
-                        exaggeration);
+                        "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m", points,
+                        polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y);
   if (n < 0 || n >= static_cast<int>(sizeof line)) line[0] = '\0';
+  n = std::snprintf(line2, sizeof line2, "seen from the SSW, heights shown %gx; colours: %s",
+                    exaggeration, have_colors ? "the mesh's own vertex colours" : "atlas ramp");
+  if (n < 0 || n >= static_cast<int>(sizeof line2)) line2[0] = '\0';
   pic.text(14, 10, title, {20, 30, 45}, 3);
   pic.text(14, 42, line, {30, 40, 55}, 2);
+  pic.text(14, 64, line2, {30, 40, 55}, 2);
 
   std::string error;
   if (!pic.save_png(out_path, &error)) {

@@ -1,9 +1,11 @@
-// render-preview: a GTOPO30 preview file (DEMPrev_GTOPO30.raw) as a PNG world map, with
-// imported areas outlined and a zoomed inset around each.
+// render-preview: a preview file as a PNG map, with imported areas outlined and a zoomed
+// inset around each.
 //
-// The preview holds elevation classes (one per 15.625 m, 0 for sea), 4096 x 4096 bytes with
-// the globe in rows 1024..3072. The map colours the classes like an atlas and shades them
-// from the north-west, so that mountain ranges stand out.
+// A GTOPO30 preview (DEMPrev_GTOPO30.raw) holds elevation classes of 15.625 m, 0 for sea, with
+// the globe in rows 1024..3072: it becomes a world map. A GSI preview (DEMPrev_MEM50.raw)
+// holds classes of 11.71875 m over 124..158 E, 24..46 N, 0 for no data. The map colours the
+// classes like an atlas and shades them from the north-west, so that mountain ranges stand
+// out.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,10 +21,11 @@ namespace {
 using namespace sample;
 
 const char kUsage[] =
-    "usage: render-preview --preview DEMPrev_GTOPO30.raw --out MAP.png\n"
+    "usage: render-preview --preview DEMPrev_GTOPO30.raw --out MAP.png [--type gtopo30|gsi]\n"
     "                      [--area LABEL LON LAT WIDTH HEIGHT]... [--title TEXT]\n"
     "\n"
-    "Draws a GTOPO30 preview file as a world map (2048 x 1024) and, for every --area\n"
+    "Draws a preview file as a map (GTOPO30, the default: the world, 2048 x 1024; GSI:\n"
+    "124..158 E, 24..46 N, 2048 x 1325) and, for every --area\n"
     "(centre and widths in decimal degrees, east and north positive), outlines it on the\n"
     "map and adds a zoomed inset below.\n";
 
@@ -34,7 +37,20 @@ struct Area {
 const Rgb kSea{28, 62, 112};
 const Rgb kSeaDeep{18, 40, 80};
 const Rgb kOutline{255, 40, 40};
-const double kMetresPerClass = 15.625;
+/* What sets one data type's map apart. */
+struct MapKind {
+  int type; /* PREVIEW_GTOPO30 or PREVIEW_GSI_MEM */
+  double west, east, south, north;
+  double metres_per_class; /* a class's height; class 1 starts at 0 m for GSI */
+  double class_offset;     /* classes below this are sea or no data */
+  double pixel_metres;     /* ground length of one preview pixel, for the shading */
+  double exaggeration;     /* of the shading's slopes */
+  int width, height;       /* of the map in the picture */
+};
+
+const MapKind kGtopo30Map = {PREVIEW_GTOPO30, -180, 180,  -90, 90, 15.625, 0,
+                             9770.0,          40.0, 2048, 1024};
+const MapKind kGsiMap = {PREVIEW_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2048, 1325};
 
 int usage_error(const std::string &message) {
   std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
@@ -69,19 +85,20 @@ bool load_preview(const std::string &path, Preview *preview, std::string *error)
 
 /* The colour of a preview pixel, shaded by the slope towards the north-west light. `step` is
  * how many preview pixels one picture pixel spans, which sets the slope's baseline. */
-Rgb pixel_colour(const Preview &p, double row, double col, double step) {
+Rgb pixel_colour(const MapKind &kind, const Preview &p, double row, double col, double step) {
   const long r = static_cast<long>(row), c = static_cast<long>(col);
+  if (kind.type == PREVIEW_GSI_MEM && (c < 0 || c >= PREVIEW_SIDE)) return kSea;  // no wrap
   const int cls = p.at(r, c);
   if (cls == 0) return kSea;
-  const double metres = cls * kMetresPerClass;
+  const double metres = (cls - kind.class_offset) * kind.metres_per_class;
   const long d = std::max(1L, static_cast<long>(step));
-  // Elevation change across the pixel, sea counted as 0 m; a preview pixel is about 9.8 km.
-  const double dx = (p.at(r, c + d) - p.at(r, c - d)) * kMetresPerClass;
-  const double dy = (p.at(r + d, c) - p.at(r - d, c)) * kMetresPerClass;
-  const double ground = 2.0 * d * 9770.0;
-  // Light from the north-west, 45 degrees up; the relief is exaggerated 40 times, else a
-  // whole-world map would look flat.
-  const double gx = dx / ground * 40.0, gy = dy / ground * 40.0;
+  // Elevation change across the pixel, sea counted as 0 m.
+  const double dx = (p.at(r, c + d) - p.at(r, c - d)) * kind.metres_per_class;
+  const double dy = (p.at(r + d, c) - p.at(r - d, c)) * kind.metres_per_class;
+  const double ground = 2.0 * d * kind.pixel_metres;
+  // Light from the north-west, 45 degrees up; the slopes are exaggerated, else a map of a
+  // whole country or the world would look flat.
+  const double gx = dx / ground * kind.exaggeration, gy = dy / ground * kind.exaggeration;
   const double lx = -0.5, ly = -0.5, lz = 0.7071;
   const double n = std::sqrt(gx * gx + gy * gy + 1.0);
   const double lambert = (-gx * lx - gy * ly + lz) / n;
@@ -89,17 +106,18 @@ Rgb pixel_colour(const Preview &p, double row, double col, double step) {
 }
 
 /* Draws the preview's window [lon0, lon1] x [lat0, lat1] into a box of the picture. */
-void draw_map(Picture &pic, const Preview &p, int x0, int y0, int w, int h, double lon0,
-              double lon1, double lat1, double lat0) {
-  const double col0 = preview_lon_to_col(PREVIEW_GTOPO30, lon0);
-  const double col1 = preview_lon_to_col(PREVIEW_GTOPO30, lon1);
-  const double row0 = preview_lat_to_row(PREVIEW_GTOPO30, lat1);
-  const double row1 = preview_lat_to_row(PREVIEW_GTOPO30, lat0);
+void draw_map(Picture &pic, const MapKind &kind, const Preview &p, int x0, int y0, int w, int h,
+              double lon0, double lon1, double lat1, double lat0) {
+  const double col0 = preview_lon_to_col(kind.type, lon0);
+  const double col1 = preview_lon_to_col(kind.type, lon1);
+  const double row0 = preview_lat_to_row(kind.type, lat1);
+  const double row1 = preview_lat_to_row(kind.type, lat0);
   const double step = (col1 - col0) / w;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       pic.set(x0 + x, y0 + y,
-              pixel_colour(p, row0 + (y + 0.5) * (row1 - row0) / h, col0 + (x + 0.5) * step, step));
+              pixel_colour(kind, p, row0 + (y + 0.5) * (row1 - row0) / h, col0 + (x + 0.5) * step,
+                           step));
 }
 
 void draw_graticule(Picture &pic, int x0, int y0, int w, int h, double lon0, double lon1,
@@ -126,6 +144,7 @@ int main(int argc, char **argv) {
   std::string preview_path, out_path;
   std::string title = "GTOPO30 preview map";
   std::vector<Area> areas;
+  MapKind kind = kGtopo30Map;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -135,6 +154,10 @@ int main(int argc, char **argv) {
       preview_path = argv[++i];
     } else if (arg == "--out" && i + 1 < argc) {
       out_path = argv[++i];
+    } else if (arg == "--type" && i + 1 < argc) {
+      std::string t = argv[++i];
+      if (t != "gtopo30" && t != "gsi") return usage_error("--type: gtopo30 or gsi");
+      kind = t == "gsi" ? kGsiMap : kGtopo30Map;
     } else if (arg == "--title" && i + 1 < argc) {
       title = argv[++i];
     } else if (arg == "--area" && i + 5 < argc) {
@@ -158,7 +181,8 @@ int main(int argc, char **argv) {
       return usage_error("unknown or incomplete argument: " + arg);
     }
   }
-  if (preview_path.empty() || out_path.empty()) return usage_error("--preview and --out are needed");
+  if (preview_path.empty() || out_path.empty())
+    return usage_error("--preview and --out are needed");
 
   Preview preview;
   std::string error;
@@ -167,17 +191,24 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  /* --- The world, 180 W to 180 E, 90 N to 90 S --- */
-  const int map_w = 2048, map_h = 1024, header = 40;
+  /* --- The whole window: the world, or Japan --- */
+  const int map_w = kind.width, map_h = kind.height, header = 40;
   const int inset_w = 480, inset_h = 360, inset_gap = 24;
   const int inset_band = areas.empty() ? 0 : inset_h + 2 * inset_gap + 30;
   Picture pic(map_w, header + map_h + inset_band, {24, 24, 28});
   pic.text(12, 10, title, {235, 235, 235}, 3);
-  draw_map(pic, preview, 0, header, map_w, map_h, -180, 180, 90, -90);
-  draw_graticule(pic, 0, header, map_w, map_h, -180, 180, 90, -90, 30);
+  draw_map(pic, kind, preview, 0, header, map_w, map_h, kind.west, kind.east, kind.north,
+           kind.south);
+  draw_graticule(pic, 0, header, map_w, map_h, kind.west, kind.east, kind.north, kind.south,
+                 kind.type == PREVIEW_GTOPO30 ? 30 : 2);
 
-  auto map_x = [&](double lon) { return static_cast<int>(std::lround((lon + 180) / 360 * map_w)); };
-  auto map_y = [&](double lat) { return header + static_cast<int>(std::lround((90 - lat) / 180 * map_h)); };
+  auto map_x = [&](double lon) {
+    return static_cast<int>(std::lround((lon - kind.west) / (kind.east - kind.west) * map_w));
+  };
+  auto map_y = [&](double lat) {
+    return header +
+           static_cast<int>(std::lround((kind.north - lat) / (kind.north - kind.south) * map_h));
+  };
 
   /* --- Insets: each area with some country around it, magnified --- */
   const int total_insets = static_cast<int>(areas.size());
@@ -188,14 +219,20 @@ int main(int argc, char **argv) {
     const Area &a = areas[k];
     const double cx = (a.west + a.east) / 2, cy = (a.south + a.north) / 2;
     // Wide enough for the area five times over, and never under 8 degrees across.
-    double span = std::max({8.0, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
+    const double least = kind.type == PREVIEW_GTOPO30 ? 8.0 : 3.0;
+    double span =
+        std::max({least, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
     double half_w = span / 2, half_h = span / 2 * inset_h / inset_w;
     const double lon0 = cx - half_w, lon1 = cx + half_w, lat0 = cy - half_h, lat1 = cy + half_h;
-    draw_map(pic, preview, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0);
+    draw_map(pic, kind, preview, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0);
     const double grid_step = span <= 12.0 ? 1.0 : 5.0;
     draw_graticule(pic, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0, grid_step);
-    auto in_x = [&](double lon) { return ix + static_cast<int>(std::lround((lon - lon0) / (lon1 - lon0) * inset_w)); };
-    auto in_y = [&](double lat) { return iy + static_cast<int>(std::lround((lat1 - lat) / (lat1 - lat0) * inset_h)); };
+    auto in_x = [&](double lon) {
+      return ix + static_cast<int>(std::lround((lon - lon0) / (lon1 - lon0) * inset_w));
+    };
+    auto in_y = [&](double lat) {
+      return iy + static_cast<int>(std::lround((lat1 - lat) / (lat1 - lat0) * inset_h));
+    };
     pic.outline(in_x(a.west), in_y(a.north), in_x(a.east), in_y(a.south), kOutline, 3);
     pic.outline(ix - 1, iy - 1, ix + inset_w, iy + inset_h, {200, 200, 200}, 1);
     const std::string where = degrees_text(cx, 'E', 'W') + " " + degrees_text(cy, 'N', 'S');
@@ -210,8 +247,10 @@ int main(int argc, char **argv) {
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     for (int deg = 0; deg < 360; ++deg) {
       double t = deg * M_PI / 180;
-      pic.set(mx + static_cast<int>(22 * std::cos(t)), my + static_cast<int>(22 * std::sin(t)), kOutline);
-      pic.set(mx + static_cast<int>(23 * std::cos(t)), my + static_cast<int>(23 * std::sin(t)), kOutline);
+      pic.set(mx + static_cast<int>(22 * std::cos(t)), my + static_cast<int>(22 * std::sin(t)),
+              kOutline);
+      pic.set(mx + static_cast<int>(23 * std::cos(t)), my + static_cast<int>(23 * std::sin(t)),
+              kOutline);
     }
     pic.label(mx + 28, my - 8, a.label, {255, 255, 255}, 2);
     pic.line(mx, my + 23, ix + inset_w / 2, iy - 26, {255, 120, 120}, 1);
@@ -222,7 +261,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "render-preview: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %d x %d world map of %s\n", out_path.c_str(), pic.width, pic.height,
+  std::printf("%s: %d x %d map of %s\n", out_path.c_str(), pic.width, pic.height,
               preview_path.c_str());
   return 0;
 }

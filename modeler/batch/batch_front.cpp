@@ -178,7 +178,8 @@ int BatchFront::run_panel(Panel &panel) {
         break;  // not reached: run is never a panel's action
     }
     if (failed()) return 0;
-    if (!panel.is_open) return 0;  // the module closed it from a callback
+    // The module may have closed or even destroyed the panel from a callback.
+    if (!panel_alive(&panel) || !panel.is_open) return 0;
   }
 }
 
@@ -302,11 +303,14 @@ void BatchFront::monitor_begin(const std::string &title, const std::string &capt
 
 int BatchFront::monitor_step(unsigned int done, unsigned int total) {
   if (!progress_bar_) return 0;
+  // Redrawn only when the shown percentage moves: a phase of 4096 steps draws 101 bars.
+  const int percent = total > 0 ? static_cast<int>(static_cast<double>(done) / total * 100) : 0;
+  if (bar_drawn_ && percent == bar_percent_ && done != total) return 0;
+  bar_percent_ = percent;
   const int width = 30;
-  const int filled = total > 0 ? static_cast<int>(static_cast<double>(done) / total * width) : 0;
+  const int filled = std::clamp(percent * width / 100, 0, width);
   std::fprintf(err_, "\r%s [%-*s] %u/%u", bar_title_.c_str(), width,
-               std::string(static_cast<size_t>(std::clamp(filled, 0, width)), '#').c_str(), done,
-               total);
+               std::string(static_cast<size_t>(filled), '#').c_str(), done, total);
   std::fflush(err_);
   bar_drawn_ = true;
   return 0;

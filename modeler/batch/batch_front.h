@@ -67,6 +67,7 @@ class BatchFront : public Front {
   std::FILE *err_;
   bool progress_bar_;
   bool bar_drawn_ = false;
+  int bar_percent_ = -1;
   std::string bar_title_;
 };
 

@@ -42,7 +42,7 @@ int run_batch(const HostOptions &options) {
 }
 
 int run_batch_text(const HostOptions &options, const std::string &script_text,
-                   const std::string &script_name) {
+                   const std::string &script_name, MeshSummary *last_run) {
   /* --- The script, checked as a whole before anything runs --- */
   std::vector<Action> actions;
   std::string why;
@@ -80,6 +80,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
                      ": run: the activation returned " + std::to_string(rc));
     const MeshSummary mesh = mesh_summary(host.mesh());
     std::printf("run %d: %zu points, %zu polygons\n", ++runs, mesh.points, mesh.polygons);
+    if (last_run != nullptr) *last_run = mesh;
     std::fflush(stdout);
   }
   if (front.failed()) return failure(script_name + ": " + front.failure());

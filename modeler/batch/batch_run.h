@@ -14,14 +14,16 @@
 #include <string>
 
 #include "modeler/host_options.h"
+#include "modeler/mesh/host_mesh.h"
 
 namespace modeler {
 
 int run_batch(const HostOptions &options);
 
-// The same with the script given as text; `script_name` is how reasons name it.
+// The same with the script given as text; `script_name` is how reasons name it. When
+// `last_run` is given it receives the summary of the mesh after the last run.
 int run_batch_text(const HostOptions &options, const std::string &script_text,
-                   const std::string &script_name);
+                   const std::string &script_name, MeshSummary *last_run = nullptr);
 
 }  // namespace modeler
 

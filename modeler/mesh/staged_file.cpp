@@ -1,9 +1,11 @@
 #include "modeler/mesh/staged_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace modeler {
@@ -30,9 +32,19 @@ void StagedFile::discard() {
 bool StagedFile::open(const std::string &path, std::string *error) {
   discard();
   path_ = path;
-  std::string::size_type slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A symbolic link is saved through: the new file replaces the link's target.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char *target = ::realpath(path.c_str(), nullptr);
+    if (target != nullptr) {
+      path_ = target;
+      std::free(target);
+    }
+  }
+  const std::string &final_path = path_;
+  std::string::size_type slash = final_path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
   if (name.empty()) {
     *error = "no file name in " + path;
     return false;

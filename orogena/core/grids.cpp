@@ -73,6 +73,7 @@ int finish_grids(ImportContext *ctx) {
 
 // A half-built table is released exactly as far as it got: its unset columns are null.
 static void free_grid(double ***sum, int32_t ***count, int32_t cols) {
+  if (*sum == NULL && *count == NULL) return;  // cols may be huge when nothing was allocated
   for (int32_t c = 0; c < cols; c++) {
     if (*sum != NULL) free((*sum)[c]);
     if (*count != NULL) free((*count)[c]);

@@ -1,7 +1,10 @@
 #include "orogena/sources/data_search.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -61,7 +64,18 @@ int match_entry(const platform_dir_entry *entry, const char *directory) {
   return 0;
 }
 
+// Only a regular file is data: a pipe would block the open or the reads for ever, and a
+// folder opens on POSIX but cannot be read. The open itself must not wait for a pipe's writer.
 int open_data_file(ImportContext *ctx) {
-  ctx->file = fopen(ctx->file_path, "rb");
-  return ctx->file == NULL ? 1 : 0;
+  ctx->file = NULL;
+  int fd = open(ctx->file_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 1;
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (ctx->file = fdopen(fd, "rb")) == NULL) {
+    close(fd);
+    return 1;
+  }
+  return 0;
 }

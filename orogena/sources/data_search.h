@@ -33,7 +33,8 @@ int search_directory(const char *directory, int depth);
 /* 0 when the entry is the wanted file; the search buffer then holds directory + name. */
 int match_entry(const platform_dir_entry *entry, const char *directory);
 
-/* Opens file_path for binary reading into ctx->file: 0, or 1 when it cannot be opened. */
+/* Opens file_path for binary reading into ctx->file: 0, or 1 when it cannot be opened or is
+ * not a regular file (a pipe, a device, a folder). */
 int open_data_file(ImportContext *ctx);
 
 #endif

@@ -192,15 +192,22 @@ TEST_F(Activation, DefaultsAreSetOnceAndSettingsCarryToTheNextRun) {
 
 /* ---- A run to its end ---------------------------------------------------------------------- */
 
+// Also when the host's monitor service gives no monitor: the phase runs without progress.
 TEST_F(Activation, NoSampleInTheAreaSaysNoDataAndBuildsNothing) {
   ImportContext *ctx = first_run();
-  EXPECT_EQ(run_ok(ctx, {}), 0);
-  EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});
-  EXPECT_EQ(host_.edits, 0);
-  EXPECT_EQ(host_.opens.front(), "Orogena/0x0b");
-  ASSERT_EQ(host_.created.back(), kCancelTitle);
-  EXPECT_EQ(host_.destroyed.back(), kCancelTitle);
-  expect_run_released(ctx);
+  for (bool monitor : {true, false}) {
+    SCOPED_TRACE(monitor);
+    host_.give_monitor = monitor;
+    host_.messages.clear();
+    host_.opens.clear();
+    EXPECT_EQ(run_ok(ctx, {}), 0);
+    EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});
+    EXPECT_EQ(host_.edits, 0);
+    EXPECT_EQ(host_.opens, std::vector<std::string>{"Orogena/0x0b"});
+    ASSERT_EQ(host_.created.back(), kCancelTitle);
+    EXPECT_EQ(host_.destroyed.back(), kCancelTitle);
+    expect_run_released(ctx);
+  }
 }
 
 TEST_F(Activation, TextureThatCannotBeWrittenGivesThreeAndNoMessage) {

@@ -236,13 +236,17 @@ TEST(Texture, ColoursOfTheSpecialCases) {
 
 TEST(Texture, UnwritablePathFailsQuietlyAndCreatesNothing) {
   TempDir dir;
-  TextureRun run(16, dir.file("missing-folder/tex.bmp"));
-  int fds = open_descriptors();
-  EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
-  EXPECT_EQ(run.ctx->file, nullptr);
-  EXPECT_EQ(open_descriptors(), fds);
-  EXPECT_TRUE(FakeMessages::shown().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  for (std::string path :
+       {dir.file("missing-folder/tex.bmp"), dir.path(), dir.file(""), std::string()}) {
+    SCOPED_TRACE(path);
+    TextureRun run(16, path);
+    int fds = open_descriptors();
+    EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
+    EXPECT_EQ(run.ctx->file, nullptr);
+    EXPECT_EQ(open_descriptors(), fds);
+    EXPECT_TRUE(FakeMessages::shown().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
 }
 
 TEST(Texture, FullDiskGivesTheFailingCodeAndClosesTheFile) {
@@ -292,4 +296,15 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
     ASSERT_EQ(write_texture(again.ctx), RESULT_OK);
   }
   EXPECT_EQ(read_all(path).size(), 938u) << "a later run overwrites it";
+}
+
+TEST(Texture, ALinkIsWrittenThrough) {
+  TempDir dir;
+  const std::string target = dir.file("real.bmp"), link = dir.file("link.bmp");
+  std::ofstream(target) << "old";
+  std::filesystem::create_symlink(target, link);
+  TextureRun run(16, link);
+  ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::file_size(target), 822u);
 }

@@ -185,8 +185,15 @@ TEST(DataSearch, OpenDataFileReadsBytesAsTheyAre) {
   EXPECT_EQ(fread(buf, 1, sizeof buf, ctx->file), 5u);
   fclose(ctx->file);
   EXPECT_EQ(std::string(buf, 5), std::string("a\r\nb\x1a", 5));
-  copy_text(ctx->file_path, sizeof ctx->file_path, (dir.path() + "none").c_str());
-  EXPECT_EQ(open_data_file(ctx.get()), 1);
+  // What is not a regular file is not opened, and a pipe without a writer does not block.
+  dir.make_dir("folder");
+  ASSERT_EQ(mkfifo((dir.path() + "pipe").c_str(), 0644), 0);
+  for (std::string path : {dir.path() + "none", dir.path() + "folder", dir.path() + "pipe",
+                           std::string("/dev/zero")}) {
+    copy_text(ctx->file_path, sizeof ctx->file_path, path.c_str());
+    EXPECT_EQ(open_data_file(ctx.get()), 1) << path;
+    EXPECT_EQ(ctx->file, nullptr);
+  }
 }
 
 }  // namespace

@@ -230,6 +230,13 @@ TEST_F(GsiFile, ValueFieldsBelowZeroAddNothingAndBlanksAddZero) {
   }
 }
 
+TEST_F(GsiFile, PipeIsPassedOverSilentlyWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_.path() + "564042.MEM").c_str(), 0644), 0);
+  EXPECT_EQ(read_gsi_mem(ctx_.get()), RESULT_OK);
+  EXPECT_TRUE(g_host.messages.empty());
+  EXPECT_EQ(ctx_->samples_found, 0);
+}
+
 TEST_F(GsiFile, UnopenableFileIsPassedOverSilently) {
   if (running_as_root()) GTEST_SKIP() << "root opens every file";
   dir_.write_file("564042.MEM", MemFile().build());
@@ -247,7 +254,9 @@ struct GsiCase {
   int cols, rows, texture;
 };
 
-void PrintTo(const GsiCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const GsiCase &c, std::ostream *os) {
+  *os << c.what;
+}
 
 class GsiExact : public ::testing::TestWithParam<GsiCase> {};
 

@@ -227,6 +227,16 @@ TEST_F(Gtopo30Run, TilesThatAreNotPlainFilesOfTheExactNameAreNotRead) {
   EXPECT_TRUE(g_host.messages.empty());
 }
 
+TEST_F(Gtopo30Run, TileThatIsAPipeIsToldAndPassedOverWithoutWaiting) {
+  set_area(ctx_.get(), 140.87111111111111, 38.220833333333333, 1, 1);
+  alloc_test_grids(ctx_.get());
+  ASSERT_EQ(mkfifo((dir_.path() + "E140N40.DEM").c_str(), 0644), 0);
+  EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
+  ASSERT_EQ(g_host.messages.size(), 1u);
+  EXPECT_EQ(g_host.messages[0].line1, "file not found");
+  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+}
+
 TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
   if (running_as_root()) GTEST_SKIP() << "root opens every file";
   set_area(ctx_.get(), 140.87111111111111, 38.220833333333333, 1, 1);
@@ -273,7 +283,9 @@ struct ExactCase {
   int cut = 0;                                               // bytes then taken off its end
 };
 
-void PrintTo(const ExactCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ExactCase &c, std::ostream *os) {
+  *os << c.what;
+}
 
 class Gtopo30Exact : public ::testing::TestWithParam<ExactCase> {};
 

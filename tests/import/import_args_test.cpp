@@ -1,0 +1,176 @@
+// The command line of `modeler import`: angles as a person writes them, and one-line reasons
+// that name the bad argument.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modeler/import/import_args.h"
+#include "modeler/import/import_script.h"
+
+namespace {
+
+using modeler::AngleKind;
+using modeler::PanelAngle;
+
+TEST(ImportAngles, WrittenFormsGiveThePanelsFields) {
+  struct Case {
+    const char *text;
+    AngleKind kind;
+    bool negative;
+    int deg, min, sec;
+  } cases[] = {
+      {"140.87", AngleKind::longitude, false, 140, 52, 12},
+      {"140d52m16sE", AngleKind::longitude, false, 140, 52, 16},
+      {"140D52M16Se", AngleKind::longitude, false, 140, 52, 16},
+      {"140:52:16W", AngleKind::longitude, true, 140, 52, 16},
+      {"-0.5", AngleKind::longitude, true, 0, 30, 0},
+      {"38:13:15N", AngleKind::latitude, false, 38, 13, 15},
+      {"38d13m15s", AngleKind::latitude, false, 38, 13, 15},  // s is seconds here, not South
+      {"38d13m15sS", AngleKind::latitude, true, 38, 13, 15},
+      {"33.5s", AngleKind::latitude, true, 33, 30, 0},  // and South here
+      {"38:13", AngleKind::latitude, false, 38, 13, 0},
+      {"12d30s", AngleKind::latitude, false, 12, 0, 30},  // minutes left out
+      {"90", AngleKind::latitude, false, 90, 0, 0},
+      {"1:30", AngleKind::width, false, 1, 30, 0},
+      {"0.00028", AngleKind::width, false, 0, 0, 1},    // rounded to the second
+      {"59.99999", AngleKind::width, false, 60, 0, 0},  // the carry reaches degrees
+  };
+  for (const auto &c : cases) {
+    PanelAngle a;
+    std::string error;
+    ASSERT_TRUE(modeler::parse_angle(c.text, c.kind, &a, &error)) << c.text << ": " << error;
+    EXPECT_EQ(a.negative, c.negative) << c.text;
+    EXPECT_EQ(a.deg, c.deg) << c.text;
+    EXPECT_EQ(a.min, c.min) << c.text;
+    EXPECT_EQ(a.sec, c.sec) << c.text;
+  }
+}
+
+TEST(ImportAngles, BadAnglesAreRefusedWithTheirReason) {
+  struct Case {
+    const char *text;
+    AngleKind kind;
+    const char *reason;
+  } cases[] = {
+      {"", AngleKind::longitude, "empty"},
+      {"181", AngleKind::longitude, "at most 180"},
+      {"90.5N", AngleKind::latitude, "at most 90"},
+      {"38N", AngleKind::longitude, "E or W"},
+      {"140E", AngleKind::latitude, "N or S"},
+      {"-38S", AngleKind::latitude, "sign and a hemisphere"},
+      {"38d75m", AngleKind::latitude, "below 60"},
+      {"38:13:60", AngleKind::latitude, "below 60"},
+      {"38m13d", AngleKind::latitude, "out of order"},
+      {"38:13m", AngleKind::latitude, "mixes"},
+      {"1.5:30", AngleKind::latitude, "not a number of degrees"},
+      {"1e2", AngleKind::longitude, "not a number"},
+      {"abc", AngleKind::longitude, "not a number"},
+      {"1E", AngleKind::width, "no hemisphere"},
+      {"-1", AngleKind::width, "no sign"},
+      {"0.0001", AngleKind::width, "one arc-second"},
+  };
+  for (const auto &c : cases) {
+    PanelAngle a;
+    std::string error;
+    EXPECT_FALSE(modeler::parse_angle(c.text, c.kind, &a, &error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " gave: " << error;
+  }
+}
+
+/* Runs the parser on a command line written as one string (words split at blanks). */
+bool parse(const std::string &line, modeler::ImportRequest *req, std::string *error) {
+  std::vector<std::string> words = {"import"};
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    if (end > start) words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char *> argv;
+  for (auto &w : words) argv.push_back(w.data());
+  bool help = false;
+  return modeler::parse_import_args(static_cast<int>(argv.size()), argv.data(), req, &help, error);
+}
+
+TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
+  const std::string good_rest = " --grid 50 50 --save a.obj";
+  struct Case {
+    const char *line;
+    const char *reason;
+  } cases[] = {
+      {"--type dem --dir d --center 1 2 --size 1 1 --grid 50 50 --save a.obj", "--type: 'dem'"},
+      {"--type gsi --dir d --center 140x 38 --size 1 1 --grid 50 50 --save a.obj",
+       "--center: longitude '140x'"},
+      {"--type gsi --dir d --center 140 38E --size 1 1 --grid 50 50 --save a.obj",
+       "--center: latitude '38E'"},
+      {"--type gsi --dir d --center 140 38 --size 0 1 --grid 50 50 --save a.obj",
+       "--size: longitude width '0'"},
+      {"--type gsi --dir d --center 140 38 --size 1 -3km --grid 50 50 --save a.obj",
+       "--size: latitude width '-3km'"},
+      {"--type gtopo30 --dir d --center 140 38 --size 80km 1 --grid 50 50 --save a.obj",
+       "km are for --type gsi"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 x --save a.obj", "--grid:"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --mode flat --save a.obj",
+       "--mode: 'flat'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --scale 1 y 1 --save a.obj",
+       "--scale: 'y'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --option Sea --save a.obj",
+       "--option: 'Sea'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50", "--save is missing"},
+      {"--type gsi --dir d --center 140 --size 1 1 --grid 50 50 --save a.obj",
+       "--center: latitude '--size'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj --frob",
+       "unknown argument '--frob'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50", "--grid needs 2 values"},
+  };
+  (void)good_rest;
+  for (const auto &c : cases) {
+    modeler::ImportRequest req;
+    std::string error;
+    EXPECT_FALSE(parse(c.line, &req, &error)) << c.line;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << "\n gave: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(ImportScript, TypesAnglesBeforeHemispheresAndScalesBeforeGeocentric) {
+  modeler::ImportRequest req;
+  std::string error;
+  ASSERT_TRUE(
+      parse("--type gsi --dir my\\data\"dir --center 140:52:16W 38d13m15sS --size 80km "
+            "1:30 --grid 60 40 --mode geocentric --scale 2 3 0.5 --option Sea_level=12 "
+            "--save a.obj",
+            &req, &error))
+      << error;
+  EXPECT_EQ(modeler::import_script(req),
+            "# modeler import\n"
+            "run\n"
+            "set \"Data Type\" \"GSI MEM\"\n"
+            "set \"Data Directory\" \"my\\\\data\\\"dir/\"\n"
+            "set \"Center Longitude\" (deg) 140\n"
+            "set \"Center Longitude\" (min) 52\n"
+            "set \"Center Longitude\" (sec) 16\n"
+            "set \"Center Longitude\" West\n"
+            "set \"Center Latitude\" (deg) 38\n"
+            "set \"Center Latitude\" (min) 13\n"
+            "set \"Center Latitude\" (sec) 15\n"
+            "set \"Center Latitude\" South\n"
+            "set \"Longitude Width\" (km) 80\n"
+            "set \"Latitude Width\" (deg) 1\n"
+            "set \"Latitude Width\" (min) 30\n"
+            "set \"Latitude Width\" (sec) 0\n"
+            "set \"Scale  X\" 2\n"
+            "set \"Scale  X\" Y 3\n"
+            "set \"Scale  X\" Z 0.5\n"
+            "set Coordinate GEOCENTRIC\n"
+            "set \"Mesh resolution Long.\" 60\n"
+            "set \"Mesh resolution Long.\" Lat. 40\n"
+            "press \"Advanced option\"\n"
+            "set Sea_level 12\n"
+            "press OK\n"
+            "press OK\n");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// An import through the batch host (build/bin/modeler --batch) from GSI sample files: the mesh
+// the host keeps and saves, the texture image, and a texture path that cannot be written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <tiny_gltf.h>
+#include <tiny_obj_loader.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/mesh/temp_dir.h"
+#include "tools/gsi_mem_writer.h"
+
+namespace {
+
+const std::string kBin = TEST_BIN_DIR;
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A small area inside one second-order mesh: 140 56' 15" E, 38 12' 30" N, 3' by 2'. Its
+// caps leave the 50 x 50 grid and bring the texture down to 80 x 80.
+class MeshBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    sample::Relief relief;
+    relief.cols = 2;
+    relief.rows = 2;
+    relief.lon0 = 140.0;
+    relief.lat0 = 38.0;
+    relief.lon_step = 1.0;
+    relief.lat_step = 1.0;
+    relief.z = {100.0f, 900.0f, 500.0f, 1700.0f};  // rising east, and faster to the north-east
+    for (const sample::MeshIndex &mesh :
+         sample::meshes_for_area(140.9375, 38.208333, 0.05, 0.033333)) {
+      sample::MemGrid grid;
+      sample::sample_mem_grid(relief, mesh, &grid);
+      std::string path = dir_.file("data/" + sample::mem_relative_path(mesh));
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      std::string error;
+      ASSERT_TRUE(sample::write_mem_file(path, mesh, grid, &error)) << error;
+    }
+  }
+
+  std::string script(const std::string &texture_path, bool triangulate = true) const {
+    std::string s = "run\nset \"Data Directory\" \"" + dir_.file("data/") + "\"\n" +
+                    "set \"Center Longitude\" \"(deg)\" 140\n"
+                    "set \"Center Longitude\" \"(min)\" 56\n"
+                    "set \"Center Longitude\" \"(sec)\" 15\n"
+                    "set \"Center Latitude\" \"(deg)\" 38\n"
+                    "set \"Center Latitude\" \"(min)\" 12\n"
+                    "set \"Center Latitude\" \"(sec)\" 30\n"
+                    "set \"Longitude Width\" \"(deg)\" 0\n"
+                    "set \"Longitude Width\" \"(min)\" 3\n"
+                    "set \"Latitude Width\" \"(deg)\" 0\n"
+                    "set \"Latitude Width\" \"(min)\" 2\n"
+                    "press \"Advanced option\"\n"
+                    "set \"Output vertex color\" 1\n";
+    if (!triangulate) s += "set Triangulation 0\n";
+    if (!texture_path.empty())
+      s += "set \"Output texture\" 1\nset \"Texture File\" \"" + texture_path + "\"\n";
+    return s + "press OK\npress OK\n";
+  }
+
+  Outcome run(const std::string &script_text, const std::string &args) {
+    std::ofstream(dir_.file("script.txt"), std::ios::binary) << script_text;
+    const std::string command = "cd '" + dir_.path() + "' && '" + kBin +
+                                "/modeler' --batch script.txt " + args +
+                                " > out.txt 2> err.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = read_file(dir_.file("out.txt"));
+    o.err = read_file(dir_.file("err.txt"));
+    return o;
+  }
+
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(MeshBatch, ImportSavedAsGlbWithItsTexture) {
+  const std::string texture = dir_.file("terrain.bmp");
+  Outcome o = run(script(texture), "--save terrain.glb");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "run 1: 2500 points, 4802 polygons\n");
+  EXPECT_EQ(o.err.find("error:"), std::string::npos) << o.err;
+
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model model;
+  std::string err, warn;
+  ASSERT_TRUE(loader.LoadBinaryFromFile(&model, &err, &warn, dir_.file("terrain.glb"))) << err;
+  ASSERT_EQ(model.meshes.size(), 1u);
+  ASSERT_EQ(model.meshes[0].primitives.size(), 1u) << "all land";
+  const tinygltf::Primitive &land = model.meshes[0].primitives[0];
+  EXPECT_EQ(model.materials.at(land.material).name, "land");
+  EXPECT_EQ(model.accessors.at(land.indices).count, 4802u * 3);
+  EXPECT_EQ(model.accessors.at(land.attributes.at("POSITION")).count, 2500u);
+  EXPECT_EQ(model.accessors.at(land.attributes.at("COLOR_0")).count, 2500u);
+  EXPECT_EQ(model.accessors.at(land.attributes.at("TEXCOORD_0")).count, 2500u);
+
+  // The caps brought the texture to 80 x 80: 80 rows of 240 bytes after the header.
+  EXPECT_EQ(std::filesystem::file_size(texture), 54u + 80u * 240u);
+}
+
+TEST_F(MeshBatch, ImportSavedAsObjWithQuads) {
+  Outcome o = run(script("", false), "--save terrain.obj");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "run 1: 2500 points, 2401 polygons\n");
+  tinyobj::ObjReader reader;
+  tinyobj::ObjReaderConfig config;
+  config.triangulate = false;
+  ASSERT_TRUE(reader.ParseFromFile(dir_.file("terrain.obj"), config)) << reader.Error();
+  EXPECT_EQ(reader.GetAttrib().vertices.size(), 2500u * 3);
+  EXPECT_EQ(reader.GetAttrib().colors.size(), 2500u * 3);
+  ASSERT_EQ(reader.GetShapes().size(), 1u);
+  EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), 2401u);
+  ASSERT_EQ(reader.GetMaterials().size(), 1u);
+  EXPECT_EQ(reader.GetMaterials()[0].name, "land");
+}
+
+TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {
+  Outcome o = run(script(dir_.file("no-such-folder/terrain.bmp")), "--save terrain.glb");
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find("run: the activation returned 3"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("error:"), std::string::npos) << "no message: " << o.err;
+  EXPECT_EQ(o.err.find("info:"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("no-such-folder")));
+}
+
+TEST_F(MeshBatch, CappedGridBeyondMemoryFailsBeforeAnythingIsAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+  // GSI, 19' by 30 degrees: the caps replace 50 x 50 by the source counts, 506 x 72,000
+  // positions, several gigabytes for the run. Under a 1 GB address-space limit the run must
+  // say so before it allocates, not fail half-way or be killed.
+  const std::string script_text = R"S(run
+set "Data Directory" /nonexistent/
+set "Mesh resolution Long." 512
+set "Longitude Width" "(deg)" 0
+set "Longitude Width" "(min)" 19
+set "Latitude Width" "(deg)" 30
+press OK
+)S";
+  std::ofstream(dir_.file("script.txt"), std::ios::binary) << script_text;
+  const std::string command = "cd '" + dir_.path() + "' && ulimit -v 1000000 && '" + kBin +
+                              "/modeler' --batch script.txt > out.txt 2> err.txt < /dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  std::string err = read_file(dir_.file("err.txt"));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+  EXPECT_EQ(err, "error: Memory Allocate Error.\n");
+  EXPECT_EQ(read_file(dir_.file("out.txt")), "run 1: 0 points, 0 polygons\n");
+}
