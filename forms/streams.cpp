@@ -139,10 +139,17 @@ TFileStream::TFileStream(const std::string &path, int mode) : path_(path) {
     if (fd_ < 0) throw EFCreateError("Cannot create file " + quoted(path) + reason(errno));
     return;
   }
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe with no writer would keep the open waiting for ever.
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw EFOpenError("Cannot open file " + quoted(path) + reason(errno));
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd_);
+    fd_ = -1;
+    throw EFOpenError("Cannot open file " + quoted(path) + ". Not a regular file");
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  if (st.st_size > 0) {
     void *map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
     if (map != MAP_FAILED) {
       map_ = static_cast<const uint8_t *>(map);

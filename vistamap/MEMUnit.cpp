@@ -77,8 +77,13 @@ void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b) {
   forms::TFileStream file(path, forms::fmOpenRead);
   std::string text(static_cast<size_t>(file.Size()), '\0');
   text.resize(file.Read(&text[0], text.size()));
-  const char *cursor = text.data();
-  const char *end = cursor + text.size();
+  ReadMEMText(text.data(), text.size(), path, grid, a, b);
+}
+
+void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t *grid, int a,
+                 int b) {
+  const char *cursor = data;
+  const char *end = data + size;
 
   // The header line is skipped unread.
   const char *newline =

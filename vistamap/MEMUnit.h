@@ -8,6 +8,7 @@
 #ifndef VISTAMAP_MEMUNIT_H
 #define VISTAMAP_MEMUNIT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -39,6 +40,9 @@ std::string DiscRoot(const std::string &data_folder);
 // messages after every value. A malformed or missing line, a field that is not an integer or
 // a read error raises an exception naming the file.
 void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b);
+// The same for the file's text in memory; path only names it in messages.
+void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t *grid, int a,
+                 int b);
 
 // A first-order mesh's rectangle of the preview, both edges included.
 struct TMeshRect {

@@ -158,3 +158,20 @@ TEST_F(Gtopo30Build, TheFirstOfTwoSameNamedTilesInTheWalkIsUsed) {
   const bool real_first = found == other / "a/W180N90.DEM";
   EXPECT_EQ(image[1024 * 4096 + 3], real_first ? 1 : 0);
 }
+
+TEST(Gtopo30BuildErrors, ATileThatCannotBeOpenedEndsTheBuildWithoutWaiting) {
+  // A pipe that nobody writes to: opening it for reading must neither wait nor succeed.
+  TempDir dir;
+  make_dirs(dir / "tiles");
+  ASSERT_EQ(mkfifo((dir / "tiles/E020N40.DEM").c_str(), 0644), 0);
+  Session s;
+  Type(*s.form->edtDEM, dir / "tiles");
+  Click(*s.form->RadioGTOPO30);
+  s.choose_output(dir / "out.raw");
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].type, forms::TMsgDlgType::mtError);
+  EXPECT_NE(s.closing()[0].text.find("E020N40.DEM"), std::string::npos) << s.closing()[0].text;
+  EXPECT_FALSE(fs::exists(dir / "out.raw"));
+  EXPECT_FALSE(frmProgress->Visible());
+}
