@@ -186,7 +186,14 @@ int main(int argc, char **argv) {
     } else if (option == "--type") {
       type = value;
     } else if (option == "--output") {
+      // Typed into the dialog whole, so that a relative name means the current folder, not
+      // the folder the dialog opens in.
       output = value;
+      if (!output.empty() && output[0] != PLATFORM_SEP) {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here) != nullptr)
+          output = std::string(here) + PLATFORM_SEP + output;
+      }
     } else if (option == "--discs") {
       answers = value;
     } else if (option == "--cdrom") {
