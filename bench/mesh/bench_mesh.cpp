@@ -109,6 +109,7 @@ int main(int argc, char **argv) {
     double t0 = now_ms();
     int rc = build_mesh(ctx);
     double t1 = now_ms();
+    if (i == 0) rss_growth = rss_kib() - rss0;
     std::string error;
     bool saved = modeler::mesh_save(g_mesh, glb, &error);
     double t2 = now_ms();
@@ -122,7 +123,6 @@ int main(int argc, char **argv) {
     total_cpu_ms.push_back(cpu_ms() - c0);
     memory = modeler::mesh_memory(g_mesh);
     summary = modeler::mesh_summary(g_mesh);
-    rss_growth = rss_kib() - rss0;
     modeler::mesh_destroy(g_mesh);
   }
   double points = (double)summary.points, triangles = (double)summary.polygons;
@@ -136,8 +136,8 @@ int main(int argc, char **argv) {
   printf("                    %8.1f bytes per triangle (corners, count, surface) (target <= 16)\n",
          memory.polygons / triangles);
   printf(
-      "                    %8zu bytes other; total %.1f MB; resident growth at last save "
-      "%.1f MB\n",
+      "                    %8zu bytes other; total %.1f MB; the process grew by "
+      "%.1f MB over the first build\n",
       memory.other, memory.total() / 1e6, rss_growth / 1024.0);
 
   /* --- Texture --- */

@@ -20,6 +20,7 @@ constexpr int kMaxCorners = 255; /* a polygon's corner count is kept in one byte
 constexpr int kMaxVmapDim = 4;
 constexpr std::size_t kMaxSurfaces = 0xFFFF;
 constexpr std::size_t kMaxPoints = 0xFFFFFFFEu; /* corner indices are 32 bits */
+// The machine is asked again after each 16 MB of growth, and must keep 64 MB besides.
 constexpr std::size_t kCheckStep = std::size_t(16) << 20;
 constexpr unsigned long long kHeadroom = 64ull << 20;
 
@@ -97,6 +98,9 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
   if (!mesh->edit_open || name == nullptr || values == nullptr || dim < 1 || dim > kMaxVmapDim ||
       !point_index(mesh, point, &p))
     return 0;
+  // NaN marks a point without a value, and no file format takes an infinite one.
+  for (int i = 0; i < dim; i++)
+    if (!std::isfinite(values[i])) return 0;
   VertexMap *map = find_vmap(mesh, type, name);
   if (map == nullptr) {
     try {
@@ -120,9 +124,9 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
 // Surface names are kept once; polygons hold a small number.
 bool surface_id(HostMesh *mesh, const char *surface, std::uint16_t *id) {
   const char *name = surface != nullptr ? surface : kDefaultSurface;
-  std::uint16_t last = 0;
   if (mesh->polygon_surfaces.size() != 0) {
-    last = mesh->polygon_surfaces[mesh->polygon_surfaces.size() - 1];
+    // Neighbouring polygons mostly share their surface.
+    std::uint16_t last = mesh->polygon_surfaces[mesh->polygon_surfaces.size() - 1];
     if (mesh->surface_names[last] == name) {
       *id = last;
       return true;

@@ -7,7 +7,8 @@
  *
  * The edit's operations answer as the host does: addPoint gives an identifier, or null for a
  * point it cannot take (coordinates not finite, no memory left); pntVMap gives 1, or 0 for a
- * value it refuses (unknown point, a map of that type and name with another dimension);
+ * value it refuses (unknown point, a value not finite, a map of that type and name with
+ * another dimension);
  * addPoly takes "FACE" polygons of 3 to 255 known points and gives null for anything else.
  * A null surface name is the surface "Default". done ends the edit; the stand-in has no undo,
  * so what the edit added stays whatever error code done is given.
@@ -66,8 +67,10 @@ MeshMemory mesh_memory(const HostMesh *mesh);
  *         first TXUV map as texture coordinates, the first RGB map as vertex colours
  *         ("v x y z r g b"), one material per surface, faces in the corners' own order;
  *   .glb  binary glTF 2.0: POSITION, COLOR_0 and TEXCOORD_0 from the same maps (v turned to
- *         glTF's top-down convention), one triangle primitive and one material per surface.
- * Coordinates are written as the mesh holds them. Each file is written beside its final name
+ *         glTF's top-down convention), one triangle primitive and one material per surface;
+ *         the host's left-handed frame turned into glTF's right-handed one (z negated, each
+ *         triangle's corners reversed), so that a map is not mirrored.
+ * OBJ coordinates are written as the mesh holds them. Each file is written beside its final name
  * and renamed over it only when complete. On failure returns false with a reason, and leaves
  * any file that was already at the path untouched. */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);

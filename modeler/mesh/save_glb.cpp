@@ -60,9 +60,12 @@ int add_accessor(tinygltf::Model *model, int view, std::size_t offset, int compo
   return static_cast<int>(model->accessors.size() - 1);
 }
 
-// Builds the whole asset. Positions are stored as floats relative to the centre of the mesh's
-// bounds, which the node puts back as its translation: a geocentric terrain lies 6,400 km from
-// the origin, where a float alone would keep only half a metre.
+// Builds the whole asset. The host's frame is left-handed (x east, y up, z north on a terrain,
+// polygons clockwise seen from their front); glTF's is right-handed with counter-clockwise
+// fronts. So z is negated and every triangle is listed in reverse: the map is not mirrored and
+// its faces still look up. Positions are stored as floats relative to the centre of the
+// mesh's bounds, which the node puts back as its translation: a geocentric terrain lies
+// 6,400 km from the origin, where a float alone would keep only half a metre.
 bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *error) {
   model->asset.version = "2.0";
   model->asset.generator = "Orogena modeler stand-in";
@@ -115,6 +118,7 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
     for (std::size_t p = 0; p < points; p++)
       for (int k = 0; k < 3; k++) {
         float v = static_cast<float>(mesh.xyz[3 * p + k] - centre[k]);
+        if (k == 2) v = -v;
         out[3 * p + k] = v;
         fmin[k] = std::min(fmin[k], v);
         fmax[k] = std::max(fmax[k], v);
@@ -184,8 +188,8 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
       int n = mesh.corner_counts[f];
       for (int k = 1; k + 1 < n; k++) {
         out[w++] = mesh.corners[corner];
-        out[w++] = mesh.corners[corner + k];
         out[w++] = mesh.corners[corner + k + 1];
+        out[w++] = mesh.corners[corner + k];
       }
       corner += static_cast<std::size_t>(n);
     }
@@ -216,7 +220,7 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
   node.mesh = 0;
   node.name = "terrain";
   if (centre[0] != 0.0 || centre[1] != 0.0 || centre[2] != 0.0)
-    node.translation = {centre[0], centre[1], centre[2]};
+    node.translation = {centre[0], centre[1], -centre[2]};
   model->nodes.push_back(node);
   tinygltf::Scene scene;
   scene.nodes.push_back(0);

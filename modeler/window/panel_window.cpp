@@ -44,14 +44,14 @@ class PanelView : public Fl_Widget {
   PanelView(Panel &panel, int w, int h) : Fl_Widget(0, 0, w, h), panel_(panel) {}
 
   void draw() override {
+    // The panel's own background round its image, which a bare panel's window outgrows.
+    uint8_t bg[3];
+    background_rgb(bg);
+    fl_rectf(x(), y(), w(), h(), bg[0], bg[1], bg[2]);
     if (panel_.image_w > 0 && panel_.image_h > 0 &&
         panel_.image.size() >= static_cast<size_t>(panel_.image_w) * panel_.image_h * 3) {
       fl_draw_image(panel_.image.data(), x(), y(), panel_.image_w, panel_.image_h, 3,
                     panel_.image_w * 3);
-    } else {
-      uint8_t bg[3];
-      background_rgb(bg);
-      fl_rectf(x(), y(), w(), h(), bg[0], bg[1], bg[2]);
     }
     fl_font(kFont, kFontSize);
     // The module gives the top of each text.
@@ -76,9 +76,15 @@ class PanelView : public Fl_Widget {
       case FL_RELEASE:
         kind = 2;
         break;
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        return 1;
       default:
         return Fl_Widget::handle(event);
     }
+    // Taking the focus makes a field that was being typed into hand its text in first, so that
+    // the module reads it before the mouse changes the area.
+    if (kind == 0) take_focus();
     const int state = Fl::event_state();
     int q = 0;
     if (state & FL_CTRL) q |= IQ_CTRL;
@@ -146,6 +152,9 @@ PanelWindow::PanelWindow(Panel &panel) : panel_(panel) {
   const int h = bare ? std::max(panel.h, 60) : std::max(panel.h, 20);
   window_ = std::make_unique<Fl_Double_Window>(w, h + kButtonStrip);
   window_->copy_label(panel.title.c_str());
+  uint8_t bg[3];
+  background_rgb(bg);
+  window_->color(fl_rgb_color(bg[0], bg[1], bg[2]));
   window_->begin();
   view_ = new PanelView(panel, w, h);
   view_->on_mouse = [this](int kind, int q, int x, int y) {

@@ -76,13 +76,17 @@ void WindowFront::monitor_begin(const std::string &title, const std::string &cap
   monitor_bar_->minimum(0.0f);
   monitor_bar_->maximum(total > 0 ? static_cast<float>(total) : 1.0f);
   monitor_bar_->value(0.0f);
+  monitor_percent_ = 0;
   monitor_window_->show();
   Fl::check();
 }
 
 int WindowFront::monitor_step(unsigned int done, unsigned int total) {
   if (!monitor_window_) return 0;
-  (void)total;
+  // A phase may step thousands of times: the window changes only with the whole percent.
+  const unsigned long long percent = total > 0 ? 100ull * done / total : 0;
+  if (percent == monitor_percent_ && done != total) return 0;
+  monitor_percent_ = percent;
   monitor_bar_->value(static_cast<float>(done));
   Fl::check();
   return 0;

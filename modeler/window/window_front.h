@@ -56,6 +56,7 @@ class WindowFront : public Front {
   Fl_Progress *monitor_bar_ = nullptr;
   Fl_Box *monitor_caption_ = nullptr;
   std::string monitor_title_, monitor_label_;
+  unsigned long long monitor_percent_ = 0;
 };
 
 // The windowed host from start to end; the process exit status.

@@ -24,6 +24,7 @@ static int texture_size_of(const ImportContext *ctx) {
 
 int open_texture_file(ImportContext *ctx) {
   g_staged_path[0] = '\0';
+  if (ctx->texture_path[0] == '\0') return RESULT_CANT_OPEN;
   struct stat st;
   int direct = lstat(ctx->texture_path, &st) == 0 && !S_ISREG(st.st_mode);
   const char *path = ctx->texture_path;
@@ -129,6 +130,7 @@ static unsigned char component_byte(double value) {
 // stored by column, so this reads it in memory order, and the band's rows then go to the file
 // bottom first. A row too long for the buffer is coloured and written in pieces.
 static unsigned char g_band[1 << 16];
+#define PREFETCH_COLUMNS 8
 
 static void colour_cell(const ImportContext *ctx, int32_t x, int32_t y, double tex_min,
                         double tex_max, const unsigned char *no_data, unsigned char *bgr) {
@@ -175,10 +177,21 @@ int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max) {
     const int32_t rows = n - y0 < band ? n - y0 : band;
     for (int32_t x0 = 0; x0 < n; x0 += span) {
       const int32_t x1 = n - x0 < span ? n : x0 + span;
-      for (int32_t x = x0; x < x1; x++)
+      for (int32_t x = x0; x < x1; x++) {
+        // Each column is a block of its own, too many for the processor to see as streams:
+        // the band's part of a column a few columns ahead is fetched while this one is done.
+        if (x + PREFETCH_COLUMNS < x1 && ctx->tex_count != NULL) {
+          const char *sum = (const char *)(ctx->tex_sum[x + PREFETCH_COLUMNS] + y0);
+          const char *count = (const char *)(ctx->tex_count[x + PREFETCH_COLUMNS] + y0);
+          for (size_t at = 0; at < (size_t)rows * sizeof(double); at += 64)
+            __builtin_prefetch(sum + at);
+          for (size_t at = 0; at < (size_t)rows * sizeof(int32_t); at += 64)
+            __builtin_prefetch(count + at);
+        }
         for (int32_t j = 0; j < rows; j++)
           colour_cell(ctx, x, y0 + j, tex_min, tex_max, no_data,
                       g_band + (size_t)j * stride + 3 * (size_t)(x - x0));
+      }
       if (whole_rows) {
         for (int32_t j = 0; j < rows; j++)
           memset(g_band + (size_t)j * stride + 3 * (size_t)n, 0, padding);

@@ -128,6 +128,10 @@ TEST(HostMeshEdit, RefusesWhatItCannotHold) {
   EXPECT_EQ(edit->pntVMap(edit->state, nullptr, LWVMAP_RGB, "m", 3, rgb), 0);
   EXPECT_EQ(edit->pntVMap(edit->state, a, LWVMAP_RGB, "m", 3, rgb), 1);
   EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 2, rgb), 0) << "the map has 3 values";
+  float bad[3] = {0.5f, HUGE_VALF, 0.5f};
+  EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 3, bad), 0);
+  bad[1] = std::nanf("");
+  EXPECT_EQ(edit->pntVMap(edit->state, b, LWVMAP_RGB, "m", 3, bad), 0);
 
   LWPntID corners[3] = {a, b, c};
   EXPECT_EQ(edit->addPoly(edit->state, LWID_('C', 'U', 'R', 'V'), nullptr, "s", 3, corners),
@@ -285,7 +289,7 @@ TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   ASSERT_EQ(t.size(), 3u);
   EXPECT_NEAR(xyz[3 * 3 + 0] + t[0], Patch::x(1), 1e-3);
   EXPECT_NEAR(xyz[3 * 3 + 1] + t[1], Patch::y(1, 1), 1e-3) << "precise far from the origin";
-  EXPECT_NEAR(xyz[3 * 3 + 2] + t[2], Patch::z(1), 1e-3);
+  EXPECT_NEAR(xyz[3 * 3 + 2] + t[2], -Patch::z(1), 1e-3) << "right-handed: north is -z";
   const float *rgb = accessor_data<float>(model, land.attributes.at("COLOR_0"));
   EXPECT_FLOAT_EQ(rgb[3 * 3 + 0], Patch::red(1, 1));
   EXPECT_FLOAT_EQ(rgb[3 * 3 + 2], 1.0f);
@@ -293,8 +297,17 @@ TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   EXPECT_FLOAT_EQ(uv[2 * 3 + 0], Patch::u(1));
   EXPECT_FLOAT_EQ(uv[2 * 3 + 1], 1.0f - Patch::v(1)) << "glTF counts v from the top";
   const std::uint32_t *quad = accessor_data<std::uint32_t>(model, land.indices);
+  // The quad (0, 1, 3, 2) split on its first diagonal, each triangle reversed.
   EXPECT_EQ(std::vector<std::uint32_t>(quad, quad + 6),
-            (std::vector<std::uint32_t>{0, 1, 3, 0, 3, 2}));
+            (std::vector<std::uint32_t>{0, 3, 1, 0, 2, 3}));
+  // Counter-clockwise fronts: the terrain faces up.
+  for (int tri = 0; tri < 2; tri++) {
+    const float *a = xyz + 3 * quad[3 * tri], *b = xyz + 3 * quad[3 * tri + 1],
+                *c = xyz + 3 * quad[3 * tri + 2];
+    float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    EXPECT_GT(e1[2] * e2[0] - e1[0] * e2[2], 0.0f) << "normal's y, triangle " << tri;
+  }
 }
 
 TEST(HostMeshSave, GlbOfPointsAloneOrNothing) {

@@ -236,13 +236,17 @@ TEST(Texture, ColoursOfTheSpecialCases) {
 
 TEST(Texture, UnwritablePathFailsQuietlyAndCreatesNothing) {
   TempDir dir;
-  TextureRun run(16, dir.file("missing-folder/tex.bmp"));
-  int fds = open_descriptors();
-  EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
-  EXPECT_EQ(run.ctx->file, nullptr);
-  EXPECT_EQ(open_descriptors(), fds);
-  EXPECT_TRUE(FakeMessages::shown().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  for (std::string path :
+       {dir.file("missing-folder/tex.bmp"), dir.path(), dir.file(""), std::string()}) {
+    SCOPED_TRACE(path);
+    TextureRun run(16, path);
+    int fds = open_descriptors();
+    EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
+    EXPECT_EQ(run.ctx->file, nullptr);
+    EXPECT_EQ(open_descriptors(), fds);
+    EXPECT_TRUE(FakeMessages::shown().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
 }
 
 TEST(Texture, FullDiskGivesTheFailingCodeAndClosesTheFile) {

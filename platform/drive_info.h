@@ -1,0 +1,67 @@
+/*
+ * drive_info.h - which volume holds a folder, what kind of drive it is, and its label.
+ *
+ * Vistamap checks that the disc it asks for is in a CD-ROM drive. On POSIX the "disc root" is
+ * the mount point that holds the data folder; a CD-ROM drive is a mounted CD/DVD file system
+ * (iso9660 or udf, or any file system on an optical drive's device) and its label is that
+ * volume's label (read with libblkid when the library was found at build time).
+ *
+ *   char root[PLATFORM_PATH_MAX];
+ *   if (platform_mount_root("/media/cdrom/DATA", root, sizeof root) == 0 &&
+ *       platform_get_drive_type(root) == PLATFORM_DRIVE_CDROM) ...
+ *
+ * Tests and the batch driver install their own answerer with platform_set_drive_info_source.
+ */
+#ifndef PLATFORM_DRIVE_INFO_H
+#define PLATFORM_DRIVE_INFO_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PLATFORM_PATH_MAX 4096
+
+/* Drive kinds, numbered as the original system numbers them. */
+enum {
+  PLATFORM_DRIVE_UNKNOWN = 0,
+  PLATFORM_DRIVE_NO_ROOT_DIR = 1, /* not the root of a mounted volume */
+  PLATFORM_DRIVE_REMOVABLE = 2,
+  PLATFORM_DRIVE_FIXED = 3,
+  PLATFORM_DRIVE_REMOTE = 4,
+  PLATFORM_DRIVE_CDROM = 5,
+  PLATFORM_DRIVE_RAMDISK = 6
+};
+
+/* An answerer for all three questions; each function follows the contract of the call it
+ * stands in for below. */
+typedef struct platform_drive_info_source {
+  int (*mount_root)(const char *path, char *root, size_t size);
+  int (*drive_type)(const char *root);
+  int (*volume_label)(const char *root, char *label, size_t size);
+} platform_drive_info_source;
+
+/* Installs the answerer (copied); null restores the system's. */
+void platform_set_drive_info_source(const platform_drive_info_source *source);
+
+/* The system's own answerer, for a stand-in that answers for some volumes only. */
+const platform_drive_info_source *platform_system_drive_info(void);
+
+/* The mount point of the volume that holds path (or its nearest existing ancestor), with a
+ * trailing separator ("/" for the root file system). 0 on success, -1 when it cannot be found
+ * or does not fit in size bytes. */
+int platform_mount_root(const char *path, char *root, size_t size);
+
+/* The kind of drive whose volume is mounted at root (a trailing separator is optional). */
+int platform_get_drive_type(const char *root);
+
+/* The label of the volume mounted at root: 0 and the label (possibly empty), or -1 when the
+ * query fails; the label is cut to size - 1 bytes. */
+int platform_get_volume_label(const char *root, char *label, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,353 @@
+// The windowed host in real windows, driven by real X input events (xdotool) and checked by
+// screenshot pixels (ImageMagick's import): open the area panel, switch the data type, check
+// the map canvas against the palette, drag a rubber band, press OK, and see the import run.
+//
+// Each test gets an X server of its own (Xvfb -displayfd), so that tests of other windows
+// running at the same time cannot take its clicks. Without DISPLAY (no X at all) it skips.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modeler/services/rasters.h"
+#include "orogena/host/lw_host.h"
+#include "tools/gtopo30_writer.h"
+
+namespace {
+
+const std::string kBin = TEST_BIN_DIR;
+
+using Rgb = std::array<int, 3>;
+
+// The canvas palette, written out here from its table rather than taken from the module.
+Rgb palette(int v) {
+  if (v == 0) return {0, 0, 255};
+  if (v <= 128) return {std::min(64 + 3 * v / 2, 255), 256 - v, 64 - (v + 1) / 2};
+  return {255 - (v - 129) / 2, 127 - (v - 129) / 2, (v - 128) / 4};
+}
+
+// The GTOPO30 preview: every byte value appears, in stripes across the columns and a slower
+// ramp down the rows, so that a shifted, flipped or transposed canvas shows.
+int preview_byte(int row, int col) {
+  return ((col >> 4) * 7 + (row >> 6) * 3) & 0xFF;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string output_of(const std::string &command) {
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool have(const char *program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A binary PPM (P6, maxval 255), as `import ... ppm:FILE` writes it.
+struct Picture {
+  int w = 0, h = 0;
+  std::string rgb;
+  Rgb at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2])};
+  }
+};
+
+bool read_ppm(const std::string &path, Picture *p) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> p->w >> p->h >> maxval;
+  in.get();
+  if (!in || magic != "P6" || maxval != 255) return false;
+  p->rgb.resize(static_cast<size_t>(p->w) * p->h * 3);
+  in.read(&p->rgb[0], static_cast<std::streamsize>(p->rgb.size()));
+  return static_cast<bool>(in);
+}
+
+class WindowedHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no X display";
+    for (const char *tool : {"Xvfb", "xdotool", "import"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+    char pattern[] = "/tmp/window_gui_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    start_x_server();
+  }
+
+  void TearDown() override {
+    stop(modeler_pid_);
+    stop(x_pid_);
+    if (!dir_.empty() && !std::getenv("KEEP_GUI_DIR"))
+      std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  static void stop(pid_t &pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; i++) sleep_ms(20);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    pid = -1;
+  }
+
+  // A display number away from the low ones that other servers on the machine start from;
+  // Xvfb writes it to the pipe once it is ready, or ends at once when the number is taken,
+  // and then the next one is tried. -noreset: a server that resets whenever its last client
+  // leaves (the readiness check, then the host) refuses connections while it resets.
+  void start_x_server() {
+    for (int attempt = 0; attempt < 8; attempt++) {
+      if (try_x_server(200 + (getpid() * 7 + attempt * 37) % 600)) return;
+      stop(x_pid_);
+    }
+    FAIL() << "no X server of the test's own could be started";
+  }
+
+  bool try_x_server(int display) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    x_pid_ = fork();
+    if (x_pid_ < 0) return false;
+    if (x_pid_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      int log = open((dir_ + "/xvfb.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(devnull, 1);
+      dup2(log, 2);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string name = ":" + std::to_string(display);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    for (int waited = 0; waited < 3000; waited += 100) {
+      if (sh("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return true;
+      sleep_ms(100);
+    }
+    return false;
+  }
+
+  // A shell command on the test's display.
+  int sh(const std::string &command) {
+    return std::system(("DISPLAY=" + display_ + " " + command).c_str());
+  }
+  std::string sh_out(const std::string &command) {
+    return output_of("DISPLAY=" + display_ + " " + command);
+  }
+
+  void start_modeler(const std::string &args) {
+    modeler_pid_ = fork();
+    ASSERT_GE(modeler_pid_, 0);
+    if (modeler_pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      setenv("DISPLAY", display_.c_str(), 1);
+      int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      const std::string command = "exec '" + kBin + "/modeler' " + args;
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // The id of the visible window with exactly this title, waiting for it to appear.
+  std::string window(const std::string &title, int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      std::string ids = sh_out("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+      if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+      sleep_ms(100);
+    }
+    return "";
+  }
+
+  // Polls `condition` until it holds or the time is up.
+  static bool wait_until(const std::function<bool()> &condition, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      if (condition()) return true;
+      sleep_ms(100);
+    }
+    return condition();
+  }
+
+  // Waits until stdout holds `text`.
+  bool wait_output(const std::string &text, int timeout_ms = 20000) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      if (read_file(dir_ + "/out.txt").find(text) != std::string::npos) return true;
+      sleep_ms(100);
+    }
+    return false;
+  }
+
+  void click(const std::string &win, int x, int y) {
+    sh("xdotool mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y) +
+       " click 1");
+    sleep_ms(200);
+  }
+
+  bool screenshot(const std::string &win, Picture *p) {
+    const std::string path = dir_ + "/shot.ppm";
+    if (sh("import -window " + win + " -depth 8 ppm:'" + path + "' 2>/dev/null") != 0) return false;
+    return read_ppm(path, p);
+  }
+
+  void write_data() {
+    std::vector<char> image(4096 * 4096);
+    for (int r = 0; r < 4096; r++)
+      for (int c = 0; c < 4096; c++) image[r * 4096 + c] = static_cast<char>(preview_byte(r, c));
+    std::ofstream(dir_ + "/DEMPrev_GTOPO30.raw", std::ios::binary)
+        .write(image.data(), image.size());
+    // One tile under the area the band will select: a gentle slope up to the north-east.
+    sample::Relief relief;
+    relief.cols = 361;
+    relief.rows = 181;
+    relief.lon0 = -180.0;
+    relief.lat0 = -90.0;
+    relief.lon_step = relief.lat_step = 1.0;
+    for (int r = 0; r < relief.rows; r++)
+      for (int c = 0; c < relief.cols; c++) relief.z.push_back(100.0f + 10.0f * (c + r));
+    sample::TileSpec tile;
+    ASSERT_TRUE(sample::find_gtopo30_tile("W020N90", &tile));
+    std::string why;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/tiles'").c_str()), 0);
+    ASSERT_TRUE(sample::write_gtopo30_tile(dir_ + "/tiles", tile, relief, nullptr, &why)) << why;
+  }
+
+  std::string dir_, display_;
+  pid_t x_pid_ = -1, modeler_pid_ = -1;
+};
+
+TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
+  write_data();
+  start_modeler("--save mesh.obj");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty())
+      << "display " << display_ << ", host "
+      << (waitpid(modeler_pid_, nullptr, WNOHANG) == 0 ? "running" : "ended") << ": "
+      << read_file(dir_ + "/err.txt") << read_file(dir_ + "/xvfb.txt");
+
+  /* --- Open the panel and switch to "USGS DEM" --- */
+  click(main_window, 70, 25);
+  const std::string panel = window("Orogena");
+  ASSERT_FALSE(panel.empty());
+  /* --- The canvas shows the preview through the palette --- */
+  // Zoom 0 and the starting scroll: canvas column i shows preview column 2048 + 16 i (round
+  // the globe), canvas row j preview row 16 j. The canvas is blitted at panel (120, 300).
+  Picture shot;
+  int checked = 0, wrong = -1;
+  auto check_canvas = [&] {
+    checked = 0;
+    wrong = 0;
+    if (!screenshot(panel, &shot) || shot.w < 540 || shot.h < 560) return false;
+    for (int j = 0; j < 256; j += 5) {
+      for (int i = 0; i < 256; i += 3) {
+        const Rgb want = palette(preview_byte(16 * j, (2048 + 16 * i) % 4096));
+        if (shot.at(120 + i, 300 + j) != want) wrong++;
+        checked++;
+      }
+    }
+    return wrong == 0;
+  };
+  // A busy machine may show the popup's menu late: a person who sees the old map tries again.
+  for (int attempt = 0; attempt < 3 && !check_canvas(); attempt++) {
+    click(panel, 200, 18);  // the "Data Type" popup opens its menu on the current item
+    sleep_ms(300 + 400 * attempt);
+    sh("xdotool key Down Return");
+    wait_until([&] { return check_canvas(); }, 3000);
+  }
+  EXPECT_EQ(wrong, 0) << "of " << checked << " canvas pixels";
+
+  click(panel, 300, 42);  // "Data Directory"
+  sh("xdotool type --delay 5 '" + dir_ + "/tiles/'");
+  sh("xdotool key Return");
+
+  /* --- Drag a band from canvas (2, 70) to (10, 90), inside tile W020N90 --- */
+  sh("xdotool mousemove --window " + panel + " 122 370 mousedown 1");
+  for (int k = 1; k <= 4; k++) {
+    sh("xdotool mousemove --window " + panel + " " + std::to_string(122 + 2 * k) + " " +
+       std::to_string(370 + 5 * k));
+    sleep_ms(50);
+  }
+  uint8_t band[3];
+  modeler::palette_rgb(LWP_TEXT, band);
+  const Rgb band_rgb = {band[0], band[1], band[2]};
+  EXPECT_TRUE(wait_until(
+      [&] { return screenshot(panel, &shot) && shot.at(120 + 6, 300 + 70) == band_rgb; }, 5000))
+      << "the band's top side is not drawn";
+  sh("xdotool mouseup 1");
+  sleep_ms(300);
+  click(panel, 392, 580);  // OK
+
+  /* --- The panel showed the new area, and the import ran --- */
+  ASSERT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+  const std::string out = read_file(dir_ + "/out.txt");
+  // 2.8125 E to 14.0625 E, 81.5625 N to 53.4375 N.
+  for (const char *line :
+       {"panel \"Orogena\" OK\n", "#1 \"Data Type\" = \"USGS DEM\"\n",
+        "#5 \"Center Longitude\" \"(deg)\" = 8\n", "#6 \"Center Longitude\" \"(min)\" = 26\n",
+        "#7 \"Center Longitude\" \"(sec)\" = 15\n", "#9 \"Center Latitude\" \"(deg)\" = 67\n",
+        "#10 \"Center Latitude\" \"(min)\" = 30\n", "#12 \"Longitude Width\" \"(deg)\" = 11\n",
+        "#13 \"Longitude Width\" \"(min)\" = 15\n", "#16 \"Latitude Width\" \"(deg)\" = 28\n",
+        "#17 \"Latitude Width\" \"(min)\" = 7\n", "run 1: 2500 points, "})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+
+  /* --- Quit: the mesh is saved --- */
+  click(main_window, 350, 25);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 100 && done == 0; i++) {
+    done = waitpid(modeler_pid_, &status, WNOHANG);
+    if (done == 0) sleep_ms(50);
+  }
+  ASSERT_EQ(done, modeler_pid_) << "the host did not quit";
+  modeler_pid_ = -1;
+  const std::string obj = read_file(dir_ + "/mesh.obj");
+  size_t vertices = 0;
+  for (size_t at = obj.find("\nv "); at != std::string::npos; at = obj.find("\nv ", at + 1))
+    vertices++;
+  EXPECT_EQ(vertices, 2500u);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The GSI preview: discs, their ranges, the meshes taken up once, rectangles and classes.
+#include <gtest/gtest.h>
+
+#include "support.h"
+#include "vistamap/FileUtil.h"
+
+using namespace vmtest;
+using forms::Click;
+using forms::mrCancel;
+using forms::mrOk;
+using forms::TMsgDlgType;
+using forms::Type;
+
+TEST(MeshRect, WorkedExample) {
+  struct Case {
+    int p, u, x0, y0, x1, y1;
+  } cases[] = {
+      {53, 39, 1807, 1862, 1928, 1986}, {68, 49, 3012, 0, 3132, 124}, {36, 24, 0, 3972, 120, 4095}};
+  for (const Case &c : cases) {
+    TMeshRect r = MeshRect(c.p, c.u);
+    EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}),
+              (std::vector<int>{c.x0, c.y0, c.x1, c.y1}))
+        << c.p << c.u;
+  }
+  EXPECT_GE(MeshRect(35, 30).y0, 4096);  // south of the image: read, not drawn
+}
+
+class GsiBuild : public ::testing::Test {
+ protected:
+  GsiBuild() : drive(dir / "drive") {
+    for (int n = 1; n <= 3; ++n) make_dirs(disc(n) + "/DATA");
+    drive.insert(disc(1), "50M1");
+    Type(*s.form->edtDEM, drive.drive() + "/DATA");
+    s.choose_output(dir / "out.raw");
+  }
+
+  std::string disc(int n) const { return dir / ("disc" + std::to_string(n)); }
+
+  // Answers the prompts in turn: a label to put in the drive with its disc, or "" to cancel.
+  void answer(std::vector<std::pair<std::string, int>> answers) {
+    s.user.on_message = [this, answers](const forms::MessageRequest &m) mutable {
+      if (m.type != TMsgDlgType::mtConfirmation) return;
+      if (answers.empty()) {
+        s.user.message_answers.push_back(mrCancel);
+        return;
+      }
+      auto [label, n] = answers.front();
+      answers.erase(answers.begin());
+      if (label.empty()) {
+        s.user.message_answers.push_back(mrCancel);
+      } else {
+        drive.insert(disc(n), label);
+        s.user.message_answers.push_back(mrOk);
+      }
+    };
+  }
+
+  // A first-order mesh whose 64 files all hold one value.
+  void write_mesh(int n, int code, int value) {
+    std::string folder = disc(n) + "/DATA/" + std::to_string(code);
+    make_dirs(folder);
+    std::string text = mem_text([value](int, int) { return value; });
+    for (int a = 0; a < 8; ++a)
+      for (int b = 0; b < 8; ++b)
+        write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
+  }
+
+  std::vector<uint8_t> image() { return read_file(dir / "out.raw"); }
+  static int pixel(const std::vector<uint8_t> &image, int p, int u) {
+    TMeshRect r = MeshRect(p, u);
+    return image[static_cast<size_t>((r.y0 + r.y1) / 2) * 4096 + (r.x0 + r.x1) / 2];
+  }
+
+  TempDir dir;
+  Session s{16};  // pumps often enough to press "Abort" inside one mesh file
+  DriveDouble drive;
+};
+
+TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
+  ProgressRecorder &progress = s.record_progress();
+  answer({{"50M1", 1}, {"50M2", 2}, {"50M3", 3}});
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/DATA/");
+  // Per disc, under its caption: a 0, then one step per first-order mesh of its ranges.
+  const int totals[] = {121, 272, 330};
+  for (int d = 1; d <= 3; ++d) {
+    std::vector<int> steps;
+    for (size_t i = 0; i < progress.positions.size(); ++i)
+      if (progress.captions[i] == Format("Vistamap (%d / 3)", d))
+        steps.push_back(progress.positions[i]);
+    ASSERT_EQ(steps.size(), static_cast<size_t>(totals[d - 1]) + 1) << "disc " << d;
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 100);
+    EXPECT_LT(steps[steps.size() - 2], 100);
+  }
+  EXPECT_EQ(read_file(dir / "out.raw"), std::vector<uint8_t>(16777216, 0));
+}
+
+TEST_F(GsiBuild, AMeshInTwoDiscsIsTakenUpByTheFirstDiscThatReachesIt) {
+  // 6040 lies in the ranges of discs 1 and 2; only disc 2 has it.
+  write_mesh(2, 6040, 5000);
+  answer({{"50M1", 1}, {"50M2", 2}});
+  s.make();
+  EXPECT_EQ(pixel(image(), 60, 40), 0) << "disc 1 marked it, so disc 2 must not read it";
+
+  answer({{"", 0}, {"50M2", 2}});
+  s.make();
+  EXPECT_EQ(pixel(image(), 60, 40), 1 + 42) << "with disc 1 skipped, disc 2 reads it";  // 500 m
+}
+
+TEST_F(GsiBuild, ALowerCaseLabelOrAFixedDriveIsAskedForAgain) {
+  s.user.on_message = [this](const forms::MessageRequest &m) {
+    if (m.type != TMsgDlgType::mtConfirmation) return;
+    int asked = s.prompts_for("50M1");
+    if (asked == 1) drive.insert(disc(1), "50m1");
+    if (asked == 2) drive.insert(disc(1), "50M1", PLATFORM_DRIVE_FIXED);
+    s.user.message_answers.push_back(asked <= 2 ? mrOk : mrCancel);
+  };
+  write_file(dir / "out.raw", "kept");
+  s.make();
+  EXPECT_EQ(s.prompts_for("50M1"), 3);
+  EXPECT_EQ(s.prompts_for("50M2"), 1);
+  EXPECT_EQ(s.prompts_for("50M3"), 1);
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  std::vector<uint8_t> kept = image();
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept") << "every disc skipped: nothing written";
+  EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/DATA");
+  EXPECT_EQ(s.user.messages[0].text,
+            "Press [OK] when 50M1 is into the CD-ROM drive.\rPress [Cancel] if you want skip this "
+            "CD-ROM.");
+}
+
+TEST_F(GsiBuild, ValuesAndMissingFilesGiveTheirClasses) {
+  // Mesh 5339 on disc 2, one value per second-order mesh (a, b) of row a = 3; b = 7 missing.
+  const int values[] = {-9999, -5, 0, 117, 118, 14765, 14766};
+  const int classes[] = {0, 1, 1, 1, 2, 126, 127, 0};
+  std::string folder = disc(2) + "/DATA/5339";
+  make_dirs(folder);
+  for (int b = 0; b < 7; ++b)
+    write_mem(folder + Format("/5339%d%d.MEM", 3, b), [&](int, int) { return values[b]; });
+  answer({{"", 0}, {"50M2", 2}});
+  s.make();
+  std::vector<uint8_t> img = image();
+  ASSERT_EQ(img.size(), 16777216u);
+  TMeshRect r = MeshRect(53, 39);
+  // The middle of block (3, b): grid row (7 - 3) * 200 + 100, column b * 200 + 100.
+  int y = r.y0 + static_cast<int>((4 * 200 + 100) * (r.y1 - r.y0) / 1599.0 + 0.5);
+  for (int b = 0; b < 8; ++b) {
+    int x = r.x0 + static_cast<int>((b * 200 + 100) * (r.x1 - r.x0) / 1599.0 + 0.5);
+    EXPECT_EQ(img[static_cast<size_t>(y) * 4096 + x], classes[b]) << "block " << b;
+  }
+  for (int row = 0; row < 4096; ++row)
+    for (int col : {r.x0 - 1, r.x1 + 1}) ASSERT_EQ(img[static_cast<size_t>(row) * 4096 + col], 0);
+}
+
+TEST_F(GsiBuild, AbortOnTheFirstDiscAsksForNoOtherDisc) {
+  write_mesh(1, 6040, 100);
+  answer({{"50M1", 1}, {"50M2", 2}, {"50M3", 3}});
+  s.user.on_pump = [](long pump) {
+    if (pump == 10) Click(*frmProgress->Button1);
+  };
+  s.make();
+  EXPECT_EQ(s.prompts_for("50M2"), 0);
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Interrupted.");
+  EXPECT_FALSE(FileExists(dir / "out.raw"));
+}
+
+TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
+  std::string good = mem_text([](int i, int j) { return i + j; });
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"a field that is not a number", std::string(good).replace(1011 + 9 + 5 * 3, 5, "  1a2")},
+      {"five blanks", std::string(good).replace(1011 * 7 + 9, 5, "     ")},
+      {"a short line", std::string(good).erase(1011 * 3 + 1000, 5)},
+      {"too few lines", good.substr(0, 1011 * 150)},
+  };
+  for (const Case &c : cases) {
+    std::string folder = disc(2) + "/DATA/5339";
+    make_dirs(folder);
+    write_file(folder + "/533900.MEM", c.text);
+    answer({{"", 0}, {"50M2", 2}});
+    size_t before = s.closing().size();
+    s.make();
+    ASSERT_EQ(s.closing().size(), before + 1) << c.what;
+    EXPECT_EQ(s.closing().back().type, TMsgDlgType::mtError) << c.what;
+    EXPECT_NE(s.closing().back().text.find("533900.MEM"), std::string::npos)
+        << s.closing().back().text;
+    EXPECT_FALSE(FileExists(dir / "out.raw")) << c.what;
+    EXPECT_FALSE(frmProgress->Visible());
+    EXPECT_TRUE(s.form->btnVistamap->Enabled());
+  }
+}

@@ -1,0 +1,204 @@
+// Vistamap in real windows under the test run's X display: real clicks and keys from
+// xdotool, the closing messages checked in screenshots taken with ImageMagick's import.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "../support.h"
+
+extern char **environ;
+
+using namespace vmtest;
+
+namespace {
+
+std::string shell(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+struct Window {
+  std::string id;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+std::vector<Window> visible_windows(const std::string &name) {
+  std::vector<Window> windows;
+  std::istringstream ids(shell("xdotool search --onlyvisible --name '^" + name + "$'"));
+  std::string id;
+  while (ids >> id) {
+    Window win;
+    win.id = id;
+    std::istringstream geometry(shell("xdotool getwindowgeometry --shell " + id));
+    std::string line;
+    while (std::getline(geometry, line)) {
+      if (line.rfind("X=", 0) == 0) win.x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) win.y = std::stoi(line.substr(2));
+      if (line.rfind("WIDTH=", 0) == 0) win.w = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) win.h = std::stoi(line.substr(7));
+    }
+    windows.push_back(win);
+  }
+  return windows;
+}
+
+// The visible window of that title and size (0: any size other than the two forms'),
+// waited for up to the timeout.
+bool wait_for(const std::string &name, int w, int h, Window &found, int seconds = 60) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const Window &win : visible_windows(name)) {
+      bool form_sized = (win.w == 318 && win.h == 206) || (win.w == 326 && win.h == 101);
+      if ((w == 0 && !form_sized) || (win.w == w && win.h == h)) {
+        found = win;
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Presses Return over a message box, once (a second press would reach the main window's
+// default button), and waits for the box to go.
+bool dismiss(const Window &box, const std::string &name) {
+  shell("xdotool mousemove --sync " + std::to_string(box.x + 10) + " " +
+        std::to_string(box.y + 10) + " key Return");
+  for (int i = 0; i < 100; ++i) {
+    bool shown = false;
+    for (const Window &win : visible_windows(name)) shown = shown || win.id == box.id;
+    if (!shown) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void click(const Window &win, int x, int y) {
+  shell("xdotool mousemove --sync " + std::to_string(win.x + x) + " " + std::to_string(win.y + y) +
+        " click 1");
+}
+
+// Puts text into an edit: a click into it, select all, type.
+void type_into(const Window &win, int x, int y, const std::string &text) {
+  click(win, x, y);
+  shell("xdotool key ctrl+a");
+  shell("xdotool type --delay 2 '" + text + "'");
+}
+
+// What a screenshot shows inside a window: how many pixels are dark (text) and how many
+// are the warning icon's yellow.
+struct Seen {
+  int dark = 0, yellow = 0;
+};
+
+Seen look_at(const Window &win, const std::string &shot) {
+  shell("import -window root " + shot);
+  std::string raw =
+      shell("convert " + shot + " -crop " + std::to_string(win.w) + "x" + std::to_string(win.h) +
+            "+" + std::to_string(win.x) + "+" + std::to_string(win.y) + " -depth 8 rgb:-");
+  Seen seen;
+  for (size_t i = 0; i + 2 < raw.size(); i += 3) {
+    auto r = static_cast<uint8_t>(raw[i]), g = static_cast<uint8_t>(raw[i + 1]),
+         b = static_cast<uint8_t>(raw[i + 2]);
+    if (r < 60 && g < 60 && b < 60) ++seen.dark;
+    if (r > 220 && g > 170 && b < 60) ++seen.yellow;
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  TempDir dir;
+  // All 33 tiles, real sizes, sparse: a full build that takes long enough to press Abort.
+  make_dirs(dir / "tiles/deep");
+  for (const char *n : {"N90", "N40", "S10"})
+    for (const char *w : {"W180", "W140", "W100", "W060", "W020", "E020", "E060", "E100", "E140"}) {
+      std::string path = dir / (std::string("tiles/deep/") + w + n + ".DEM");
+      write_file(path, std::string("\x01\x00", 2));
+      fs::resize_file(path, 57600000);
+    }
+  for (const char *w : {"W180", "W120", "W060", "W000", "E060", "E120"}) {
+    std::string path = dir / (std::string("tiles/") + w + "S60.DEM");
+    write_file(path, "");
+    fs::resize_file(path, 51840000);
+  }
+
+  std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
+  char *argv[] = {program.data(), nullptr};
+  // Its output goes to a file, never to the pipe the test runner reads.
+  const std::string log = dir / "vistamap.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{pid};
+
+  Window main_window, progress, box;
+  ASSERT_TRUE(wait_for("Vistamap", 318, 206, main_window, 20)) << "the main window did not appear";
+  type_into(main_window, 100, 34, dir / "tiles");
+  type_into(main_window, 100, 82, dir / "x.raw");
+  click(main_window, 176, 128);  // "USGS DEM": the output becomes DEMPrev_GTOPO30.raw there
+  const std::string output = dir / "DEMPrev_GTOPO30.raw";
+
+  /* --- Make, then Abort --- */
+  click(main_window, 140, 168);
+  ASSERT_TRUE(wait_for("Vistamap", 326, 101, progress, 20)) << "no progress window";
+  click(progress, 163, 80);
+  ASSERT_TRUE(wait_for("Warning", 0, 0, box, 60)) << "no \"Interrupted.\" box";
+  Seen interrupted = look_at(box, dir / "interrupted.png");
+  EXPECT_GT(interrupted.yellow, 200) << "the warning icon is not on screen";
+  EXPECT_GT(interrupted.dark, 40) << "the message text is not on screen";
+  ASSERT_TRUE(dismiss(box, "Warning"));
+  EXPECT_FALSE(fs::exists(output)) << "an aborted build saved its image";
+
+  /* --- Make again, to the end --- */
+  click(main_window, 140, 168);
+  ASSERT_TRUE(wait_for("Vistamap", 0, 0, box, 120)) << "no \"Completed.\" box";
+  Seen completed = look_at(box, dir / "completed.png");
+  EXPECT_EQ(completed.yellow, 0) << "a plain message has no icon";
+  EXPECT_GT(completed.dark, 40) << "the message text is not on screen";
+  ASSERT_TRUE(dismiss(box, "Vistamap"));
+  std::vector<uint8_t> image = read_file(output);
+  ASSERT_EQ(image.size(), 16777216u);
+  EXPECT_EQ(image[1024 * 4096], 17) << "W180N90's first sample is 256 m";
+
+  /* --- Quit --- */
+  click(main_window, 252, 168);
+  int status = -1;
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(ended, pid) << "Quit did not end the program";
+  reaper.pid = 0;
+  std::vector<uint8_t> output_text = read_file(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "status " << status << ": " << std::string(output_text.begin(), output_text.end());
+}

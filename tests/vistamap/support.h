@@ -1,0 +1,242 @@
+// Fixtures for Vistamap's tests: a temporary folder, a headless session of Vistamap's own
+// forms, a stand-in CD-ROM drive, and writers of GTOPO30 tiles and GSI mesh files.
+#ifndef TESTS_VISTAMAP_SUPPORT_H
+#define TESTS_VISTAMAP_SUPPORT_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/forms.h"
+#include "forms/headless.h"
+#include "platform/drive_info.h"
+#include "vistamap/MainUnit.h"
+#include "vistamap/ProgressUnit.h"
+#include "vistamap/Resources.h"
+
+namespace vmtest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vistamap-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) abort();
+    path_ = buffer.data();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void make_dirs(const std::string &path) {
+  fs::create_directories(path);
+}
+
+inline std::vector<uint8_t> read_file(const std::string &path) {
+  std::vector<uint8_t> data;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return data;
+  uint8_t buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
+  fclose(f);
+  return data;
+}
+
+inline void write_file(const std::string &path, const std::string &content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Records every position a progress bar is given.
+class ProgressRecorder : public forms::Peer {
+ public:
+  explicit ProgressRecorder(forms::TProgressBar &bar) : bar_(bar) {}
+  void Sync() override {
+    positions.push_back(bar_.Position());
+    captions.push_back(bar_.Form()->Caption());
+  }
+  std::vector<int> positions;
+  std::vector<std::string> captions;  // of the progress window, at each position
+
+ private:
+  forms::TProgressBar &bar_;
+};
+
+// Vistamap's two windows in the headless backend, shown as at start.
+class Session {
+ public:
+  explicit Session(int stride = 1024) {
+    app = std::make_unique<forms::TApplication>(
+        std::make_unique<forms::HeadlessBackend>(user, stride));
+    forms::SetStringTable(VistamapStrings());
+    app->Title = "Vistamap";
+    Form1 = app->CreateForm<TForm1>();
+    frmProgress = app->CreateForm<TfrmProgress>();
+    app->Run();
+    form = Form1;
+  }
+  ~Session() {
+    app.reset();
+    Form1 = nullptr;
+    frmProgress = nullptr;
+  }
+
+  void choose_output(const std::string &path) {
+    user.save_answers.push_back(path);
+    forms::Click(*form->btnBrowse);
+  }
+  void make() { forms::Click(*form->btnVistamap); }
+  ProgressRecorder &record_progress() {
+    auto recorder = std::make_unique<ProgressRecorder>(*frmProgress->ProgressBar1);
+    ProgressRecorder *raw = recorder.get();
+    frmProgress->ProgressBar1->SetPeer(std::move(recorder));
+    return *raw;
+  }
+  // The boxes shown that were not disc prompts.
+  std::vector<forms::MessageRequest> closing() const {
+    std::vector<forms::MessageRequest> out;
+    for (const auto &m : user.messages)
+      if (m.type != forms::TMsgDlgType::mtConfirmation) out.push_back(m);
+    return out;
+  }
+  int prompts_for(const std::string &label) const {
+    int n = 0;
+    for (const auto &m : user.messages)
+      if (m.type == forms::TMsgDlgType::mtConfirmation && m.text.find(label) != std::string::npos)
+        ++n;
+    return n;
+  }
+
+  forms::ScriptedResponder user;
+  std::unique_ptr<forms::TApplication> app;
+  TForm1 *form = nullptr;
+};
+
+// A CD-ROM drive standing in for the system's: `drive` is a symbolic link that insert()
+// points at a disc folder, and the label is whatever insert() was told.
+class DriveDouble {
+ public:
+  explicit DriveDouble(const std::string &drive) {
+    instance() = this;
+    drive_ = drive;
+    static const platform_drive_info_source source = {mount_root, drive_type, volume_label};
+    platform_set_drive_info_source(&source);
+  }
+  ~DriveDouble() {
+    platform_set_drive_info_source(nullptr);
+    instance() = nullptr;
+  }
+  void insert(const std::string &disc, const std::string &label, int type = PLATFORM_DRIVE_CDROM) {
+    unlink(drive_.c_str());
+    if (symlink(disc.c_str(), drive_.c_str()) != 0) abort();
+    label_ = label;
+    type_ = type;
+  }
+  const std::string &drive() const { return drive_; }
+
+ private:
+  static DriveDouble *&instance() {
+    static DriveDouble *current = nullptr;
+    return current;
+  }
+  static bool is_drive(const char *path) {
+    std::string p = path, d = instance()->drive_;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p == d || p.compare(0, d.size() + 1, d + "/") == 0;
+  }
+  static int mount_root(const char *path, char *root, size_t size) {
+    if (!is_drive(path)) return platform_system_drive_info()->mount_root(path, root, size);
+    return snprintf(root, size, "%s/", instance()->drive_.c_str()) < static_cast<int>(size) ? 0
+                                                                                            : -1;
+  }
+  static int drive_type(const char *root) {
+    return is_drive(root) ? instance()->type_ : platform_system_drive_info()->drive_type(root);
+  }
+  static int volume_label(const char *root, char *label, size_t size) {
+    if (!is_drive(root)) return platform_system_drive_info()->volume_label(root, label, size);
+    snprintf(label, size, "%s", instance()->label_.c_str());
+    return 0;
+  }
+
+  std::string drive_;
+  std::string label_;
+  int type_ = PLATFORM_DRIVE_CDROM;
+};
+
+/* ---- Source files ------------------------------------------------------------------------ */
+
+// A GTOPO30 tile of its real size: rows x cols big-endian 16-bit samples from value(i, j).
+template <class Value>
+void write_tile(const std::string &path, bool antarctic, const Value &value) {
+  const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) abort();
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(value(i, j)));
+      row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>(v >> 8);
+      row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(v & 0xFF);
+    }
+    fwrite(row.data(), 1, row.size(), f);
+  }
+  fclose(f);
+}
+
+// A tile that holds one value everywhere, written a row at a time.
+inline void write_flat_tile(const std::string &path, bool antarctic, int value) {
+  const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
+  for (int j = 0; j < cols; ++j) {
+    row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(value & 0xFF);
+  }
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) abort();
+  for (int i = 0; i < rows; ++i) fwrite(row.data(), 1, row.size(), f);
+  fclose(f);
+}
+
+// A GSI mesh file: a header line, then 200 lines of 9 characters and 200 five-character
+// fields from value(i, j) (i = 0 the northern line), each line ended by CR LF.
+inline std::string mem_text(const std::function<int(int, int)> &value) {
+  std::string text = std::string(1009, ' ') + "\r\n";
+  char field[16];
+  for (int i = 0; i < 200; ++i) {
+    snprintf(field, sizeof field, "%6d%3d", 0, i + 1);
+    text += field;
+    for (int j = 0; j < 200; ++j) {
+      snprintf(field, sizeof field, "%5d", value(i, j));
+      text += field;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+inline void write_mem(const std::string &path, const std::function<int(int, int)> &value) {
+  write_file(path, mem_text(value));
+}
+
+}  // namespace vmtest
+
+#endif

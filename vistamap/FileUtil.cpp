@@ -1,0 +1,147 @@
+#include "vistamap/FileUtil.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/exceptions.h"
+#include "platform/paths.h"
+
+std::string StripTrailingBackslash(const std::string &path) {
+  if (!path.empty() && path.back() == PLATFORM_SEP) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+int32_t RoundHalfAway(double x) {
+  double r = x >= 0 ? trunc(x + 0.5) : trunc(x - 0.5);
+  if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX)))
+    throw forms::ERangeError("Range check error");
+  return static_cast<int32_t>(r);
+}
+
+namespace {
+
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lower_ascii(const std::string &text) {
+  std::string out = text;
+  for (char &c : out) c = lower_ascii(c);
+  return out;
+}
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+std::string find_in(const std::string &wanted, const std::string &folder,
+                    std::set<FolderId> &walked) {
+  DIR *dir = opendir(folder.empty() ? PLATFORM_SEP_STR : folder.c_str());
+  if (dir == nullptr) return std::string();
+  struct stat st;
+  if (fstat(dirfd(dir), &st) != 0 || !walked.insert(FolderId(st.st_dev, st.st_ino)).second) {
+    closedir(dir);
+    return std::string();
+  }
+  std::string result;
+  while (result.empty()) {
+    struct dirent *entry = readdir(dir);
+    if (entry == nullptr) break;
+    forms::Application->ProcessMessages();
+    std::string entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    std::string path = folder + PLATFORM_SEP + entry_name;
+    bool is_folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+      is_folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (is_folder) {
+      result = find_in(wanted, path, walked);
+    } else if (lower_ascii(entry_name) == wanted) {
+      result = path;
+    }
+  }
+  closedir(dir);
+  return result;
+}
+
+}  // namespace
+
+std::string FindFileRecursive(const std::string &name, const std::string &folder) {
+  std::set<FolderId> walked;
+  return find_in(lower_ascii(name), folder, walked);
+}
+
+std::string ExtractFolderPart(const std::string &path) {
+  size_t cut = path.find_last_of(PLATFORM_SEP);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ExecutableFolder() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return std::string(".") + PLATFORM_SEP;
+  return ExtractFolderPart(std::string(buffer.data(), static_cast<size_t>(n)));
+}
+
+bool DirectoryExists(const std::string &path) {
+  struct stat st;
+  return stat(path.empty() ? PLATFORM_SEP_STR : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string Format(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int needed = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out;
+  if (needed > 0) {
+    std::vector<char> buffer(static_cast<size_t>(needed) + 1);
+    int written = vsnprintf(buffer.data(), buffer.size(), format, again);
+    if (written == needed) out.assign(buffer.data(), static_cast<size_t>(written));
+  }
+  va_end(again);
+  if (needed < 0) throw forms::EConvertError(std::string("Format '") + format + "' invalid");
+  return out;
+}
+
+std::string GetDrivesFolderPath() {
+  return std::string();
+}
+
+bool BrowseForFolder(std::string &path) {
+  forms::TFolderBrowser browser;
+  browser.Title = "Select a folder.";
+  browser.OnlyFileSystemDirs = true;
+  browser.StatusText = true;
+  browser.Callback = BrowseCallback;
+  browser.Data = path;
+  std::string chosen;
+  if (!browser.Execute(chosen)) return false;
+  path = chosen;
+  return true;
+}
+
+int BrowseCallback(forms::TFolderBrowser *window, unsigned message, const std::string &item,
+                   const std::string &data) {
+  if (message == forms::BFFM_INITIALIZED) {
+    window->SetSelection(data);
+  } else if (message == forms::BFFM_SELCHANGED) {
+    window->SetStatusLine(item);
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+// The GSI 50 m preview: three CD-ROMs, first-order mesh by first-order mesh, each read into
+// one 1600 x 1600 grid and resampled into its rectangle of the image.
+#include <vector>
+
+#include "platform/paths.h"
+#include "vistamap/FileUtil.h"
+#include "vistamap/MainUnit.h"
+#include "vistamap/ProgressUnit.h"
+#include "vistamap/Resources.h"
+
+using namespace forms;
+
+void TForm1::MakeGSIPreview(TMemoryStream *image) {
+  MeshVisited.fill(false);
+  PreviewMade = false;
+  for (int disc = 1; disc <= 3; ++disc) {
+    const std::string label = GSIDiscs[disc - 1].Label;
+    std::string prompt = LoadStr(IDS_DISC_PROMPT);
+    size_t slot = prompt.find("%s");
+    if (slot != std::string::npos) prompt.replace(slot, 2, label);
+
+    // Asked again until the right disc is in or the user skips it.
+    while (MessageDlg(prompt, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk) {
+      std::string root = DiscRoot(edtDEM->Text());
+      if (root.empty() || !IsCDROMWithLabel(root, label)) continue;
+
+      edtDEM->SetText(root + "DATA" + PLATFORM_SEP);
+      frmProgress->SetCaption("Vistamap " + Format("(%d / 3)", disc));
+      frmProgress->ProgressBar1->SetPosition(0);
+      frmProgress->Show();
+      ReadGSIDisc(image, disc);
+      PreviewMade = true;
+      frmProgress->Hide();
+      if (AbortRequested) return;
+      break;
+    }
+  }
+}
+
+void TForm1::ReadGSIDisc(TMemoryStream *image, int disc) {
+  const TDiscRange &range = GSIDiscs[disc - 1];
+  std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide);
+  const int total = (range.PHi - range.PLo + 1) * (range.UHi - range.ULo + 1);
+  int done = 0;
+
+  for (int p = range.PLo; p <= range.PHi; ++p) {
+    for (int u = range.ULo; u <= range.UHi; ++u) {
+      ++done;
+      frmProgress->ProgressBar1->SetPosition(done * 100 / total);
+
+      /* --- Take each first-order mesh up once per build, across the discs --- */
+      const int code = p * 100 + u;
+      bool &visited = MeshVisited[static_cast<size_t>(code - MeshCodeFirst)];
+      if (visited) continue;
+      visited = true;
+
+      const std::string folder =
+          StripTrailingBackslash(edtDEM->Text()) + PLATFORM_SEP + Format("%2d%2d", p, u);
+      if (!DirectoryExists(folder)) continue;
+
+      /* --- Read its 64 second-order meshes into the grid --- */
+      std::fill(grid.begin(), grid.end(), GSINoData);
+      for (int a = 0; a < 8; ++a) {
+        for (int b = 0; b < 8; ++b) {
+          if (AbortRequested) return;
+          const std::string file = folder + PLATFORM_SEP + Format("%2d%2d%d%d.MEM", p, u, a, b);
+          if (FileExists(file)) ReadMEMFile(file, grid.data(), a, b);
+        }
+      }
+
+      /* --- Resample the grid into the mesh's rectangle --- */
+      DrawMesh(image->Memory(), grid.data(), MeshRect(p, u));
+    }
+  }
+}

@@ -1,0 +1,101 @@
+// The GTOPO30 preview: the 33 tiles found anywhere below the data folder, each sampled into
+// its block of the image.
+#include <array>
+
+#include "platform/paths.h"
+#include "preview/preview_file.h"
+#include "vistamap/FileUtil.h"
+#include "vistamap/MainUnit.h"
+#include "vistamap/ProgressUnit.h"
+
+using namespace forms;
+
+namespace {
+
+struct TileSpec {
+  int west;   // degrees east; 180 W is -180
+  int north;  // degrees north; 10 S is -10
+};
+
+constexpr int kTileCount = 33;
+
+// Three rows of nine northern tiles from the north, each from the west; then the Antarctic.
+std::array<TileSpec, kTileCount> tile_order() {
+  std::array<TileSpec, kTileCount> tiles{};
+  int n = 0;
+  for (int north : {90, 40, -10})
+    for (int west = -180; west <= 140; west += 40) tiles[static_cast<size_t>(n++)] = {west, north};
+  for (int west = -180; west <= 120; west += 60) tiles[static_cast<size_t>(n++)] = {west, -60};
+  return tiles;
+}
+
+std::string tile_name(const TileSpec &t) {
+  const char *format = t.west < 1 ? (t.north >= 0 ? "W%.3dN%2d.DEM" : "W%.3dS%2d.DEM")
+                                  : (t.north >= 0 ? "E%.3dN%2d.DEM" : "E%.3dS%2d.DEM");
+  int west = t.west < 0 ? -t.west : t.west;
+  int north = t.north < 0 ? -t.north : t.north;
+  return Format(format, west, north);
+}
+
+// The class of every 16-bit sample, worked out once.
+const std::array<uint8_t, 65536> &class_table() {
+  static const std::array<uint8_t, 65536> table = [] {
+    std::array<uint8_t, 65536> t{};
+    for (int v = -32768; v <= 32767; ++v) t[static_cast<uint16_t>(v)] = preview_class_gtopo30(v);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void TForm1::MakeGTOPO30Preview(TMemoryStream *image) {
+  frmProgress->Show();
+  frmProgress->ProgressBar1->SetPosition(0);
+  ReadGTOPO30Tiles(image);
+  frmProgress->Hide();
+}
+
+void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
+  const std::array<uint8_t, 65536> &classes = class_table();
+  uint8_t *pixels = image->Memory();
+  // A read past the end of a short tile keeps the bytes of the sample read before it.
+  uint8_t high = 0, low = 0;
+  int count = 0;
+
+  for (const TileSpec &tile : tile_order()) {
+    ++count;
+    frmProgress->ProgressBar1->SetPosition(count * 100 / kTileCount);
+
+    const std::string path =
+        FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()));
+    if (path.empty()) continue;
+    TFileStream file(path, fmOpenRead);
+
+    /* --- The tile's grid and its block of the image --- */
+    const bool antarctic = tile.north == -60;
+    const int64_t sample_cols = antarctic ? 7200 : 4800;
+    const int64_t sample_rows = antarctic ? 3600 : 6000;
+    const int block_cols = antarctic ? 682 : 455;
+    const int block_rows = antarctic ? 341 : 569;
+    const int first_row = antarctic ? 2728 : 1024 + (90 - tile.north) * 569 / 50;
+    const int first_col = antarctic ? (tile.west + 180) / 60 * 682 : (tile.west + 180) / 40 * 455;
+
+    for (int r = 0; r < block_rows; ++r) {
+      const int64_t source_row = r * sample_rows / block_rows;
+      uint8_t *out = pixels + static_cast<size_t>(first_row + r) * PREVIEW_SIDE + first_col;
+      for (int c = 0; c < block_cols; ++c) {
+        if (AbortRequested) return;
+        const int64_t source_col = c * sample_cols / block_cols;
+        file.Seek((source_row * sample_cols + source_col) * 2, soFromBeginning);
+        file.Read(&high, 1);
+        file.Read(&low, 1);
+        const bool sea = high == 0xD8 && low == 0xF1;
+        out[c] = sea ? 0 : classes[static_cast<uint16_t>(high << 8 | low)];
+        Application->ProcessMessages();
+      }
+    }
+  }
+  PreviewMade = true;
+  frmProgress->ProgressBar1->SetPosition(100);
+}

@@ -1,0 +1,56 @@
+/*
+ * MEMUnit.h - what the GSI preview build knows of the CD-ROM set and its mesh files.
+ *
+ * The three discs and their first-order mesh ranges, the disc check (drive kind and volume
+ * label, through the platform layer), one second-order mesh file read into the 1600 x 1600
+ * mesh grid, and a first-order mesh's rectangle of the preview with its resampling.
+ */
+#ifndef VISTAMAP_MEMUNIT_H
+#define VISTAMAP_MEMUNIT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+struct TDiscRange {
+  const char *Label;
+  int PLo, PHi;  // latitude codes
+  int ULo, UHi;  // longitude codes
+};
+
+extern const TDiscRange GSIDiscs[3];
+
+constexpr int MeshCodeFirst = 3022;
+constexpr int MeshCodeLast = 6849;
+constexpr int MeshCodeCount = MeshCodeLast - MeshCodeFirst + 1;  // 3828
+constexpr int MeshGridSide = 1600;
+constexpr int MeshFileSide = 200;
+constexpr int32_t GSINoData = -9999;
+
+// The volume name the system reports for root; empty when the query fails.
+std::string GetVolumeLabel(const std::string &root);
+// True when root is a CD-ROM drive whose volume label is label, letter case included.
+bool IsCDROMWithLabel(const std::string &root, const std::string &label);
+// The root of the disc that holds the data folder: the mount point, with its separator.
+std::string DiscRoot(const std::string &data_folder);
+
+// Reads the mesh file of second-order mesh (a, b) into its 200 x 200 block of the grid
+// (rows from the north, 1600 values a row), letting the window system process pending
+// messages after every value. A malformed or missing line, a field that is not an integer or
+// a read error raises an exception naming the file.
+void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b);
+// The same for the file's text in memory; path only names it in messages.
+void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t *grid, int a,
+                 int b);
+
+// A first-order mesh's rectangle of the preview, both edges included.
+struct TMeshRect {
+  int x0, y0, x1, y1;
+};
+TMeshRect MeshRect(int p, int u);
+
+// Resamples the grid into the rectangle: elevation classes at offset y * 4096 + x.
+void DrawMesh(uint8_t *image, const int32_t *grid, const TMeshRect &rect);
+
+#endif
