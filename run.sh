@@ -23,7 +23,9 @@ have() { [ -x "$bin/$1" ]; }
 
 # --- Sample data ---------------------------------------------------------------------------
 echo "== sample data (resampled ETOPO5, not original GTOPO30 or GSI data)"
-"$bin/make-sample-data" --out sample-data --tiles "${SAMPLE_TILES:-all}"
+# GSI mesh files for 4 x 4 degrees of Tohoku: the panel's default area and its surroundings.
+"$bin/make-sample-data" --out sample-data --tiles "${SAMPLE_TILES:-all}" \
+  --gsi-area 140.5 38.5 4 4
 tiles="$root/sample-data/gtopo30"
 gsi="$root/sample-data/gsi"
 
@@ -59,15 +61,15 @@ fi
 
 # --- Imports: modeler import types into Orogena's panel through the batch host -------------
 echo "== imports (modeler import)"
-# name|type|data folder|centre longitude, latitude|widths|grid|title
+# name|type|data folder|centre longitude, latitude|widths|grid|short label|title
 imports=(
-  "sendai-gsi|gsi|$gsi|140.871111|38.220833|1|1|50|50|Sendai and Zao (GSI 50 m mesh)"
-  "alps-gtopo30|gtopo30|$tiles|8.5|46.3|6|3|120|60|The Alps (GTOPO30)"
+  "sendai-gsi|gsi|$gsi|140.871111|38.220833|1|1|50|50|Sendai (GSI)|Sendai and the Zao mountains (GSI 50 m mesh)"
+  "alps-gtopo30|gtopo30|$tiles|8.5|46.3|6|3|120|60|Alps (GTOPO30)|The Alps (GTOPO30 tiles)"
 )
 imported=()
 if have modeler && [ -f "$bin/orogena.so" ]; then
   for spec in "${imports[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
     ok=1
     for ext in obj glb; do
       # Orogena reads the preview maps from the host's current directory: out/.
@@ -97,8 +99,8 @@ echo "== pictures"
 if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
   areas=()
   for spec in "${imports[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
-    areas+=(--area "$title" "$lon" "$lat" "$w" "$h")
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+    areas+=(--area "$label" "$lon" "$lat" "$w" "$h")
   done
   "$bin/render-preview" --preview "$out/DEMPrev_GTOPO30.raw" --out "$out/preview-gtopo30.png" \
     --title "GTOPO30 preview map built by Vistamap (sample data: resampled ETOPO5)" "${areas[@]}" \
@@ -107,9 +109,20 @@ if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
 else
   missing+=("preview picture: no GTOPO30 preview map")
 fi
+if have render-preview && [ -f "$out/DEMPrev_MEM50.raw" ]; then
+  areas=()
+  for spec in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+    [ "$type" = gsi ] && areas+=(--area "$label" "$lon" "$lat" "$w" "$h")
+  done
+  "$bin/render-preview" --type gsi --preview "$out/DEMPrev_MEM50.raw" \
+    --out "$out/preview-gsi.png" "${areas[@]}" --window 136.5 144.5 35.8 41.2 \
+    --title "GSI preview map built by Vistamap, around the sample mesh files" >/dev/null
+  made+=("out/preview-gsi.png  the GSI preview map, the imported area outlined")
+fi
 if have render-mesh; then
   for spec in "${imported[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows title <<<"$spec"
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
     "$bin/render-mesh" --obj "$out/$name.obj" --out "$out/$name.png" --title "$title" >/dev/null
     made+=("out/$name.png  a shaded view of the mesh")
   done

@@ -23,11 +23,13 @@ using namespace sample;
 const char kUsage[] =
     "usage: render-preview --preview DEMPrev_GTOPO30.raw --out MAP.png [--type gtopo30|gsi]\n"
     "                      [--area LABEL LON LAT WIDTH HEIGHT]... [--title TEXT]\n"
+    "                      [--window WEST EAST SOUTH NORTH]\n"
     "\n"
     "Draws a preview file as a map (GTOPO30, the default: the world, 2048 x 1024; GSI:\n"
     "124..158 E, 24..46 N, 2048 x 1325) and, for every --area\n"
     "(centre and widths in decimal degrees, east and north positive), outlines it on the\n"
-    "map and adds a zoomed inset below.\n";
+    "map and adds a zoomed inset below. --window shows only that part of the preview\n"
+    "(degrees), at its true shape for its middle latitude.\n";
 
 struct Area {
   std::string label;
@@ -35,8 +37,8 @@ struct Area {
 };
 
 const Rgb kSea{28, 62, 112};
-const Rgb kSeaDeep{18, 40, 80};
 const Rgb kOutline{255, 40, 40};
+
 /* What sets one data type's map apart. */
 struct MapKind {
   int type; /* PREVIEW_GTOPO30 or PREVIEW_GSI_MEM */
@@ -45,12 +47,14 @@ struct MapKind {
   double class_offset;     /* classes below this are sea or no data */
   double pixel_metres;     /* ground length of one preview pixel, for the shading */
   double exaggeration;     /* of the shading's slopes */
+  double top;              /* the height whose colour is white */
   int width, height;       /* of the map in the picture */
 };
 
-const MapKind kGtopo30Map = {PREVIEW_GTOPO30, -180, 180,  -90, 90, 15.625, 0,
-                             9770.0,          40.0, 2048, 1024};
-const MapKind kGsiMap = {PREVIEW_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2048, 1325};
+const MapKind kGtopo30Map = {
+    PREVIEW_GTOPO30, -180, 180, -90, 90, 15.625, 0, 9770.0, 40.0, 5500.0, 2048, 1024};
+const MapKind kGsiMap = {
+    PREVIEW_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
 
 int usage_error(const std::string &message) {
   std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
@@ -102,7 +106,7 @@ Rgb pixel_colour(const MapKind &kind, const Preview &p, double row, double col, 
   const double lx = -0.5, ly = -0.5, lz = 0.7071;
   const double n = std::sqrt(gx * gx + gy * gy + 1.0);
   const double lambert = (-gx * lx - gy * ly + lz) / n;
-  return shade(hypsometric(metres, 5500.0), 0.55 + 0.6 * lambert);
+  return shade(hypsometric(metres, kind.top), 0.55 + 0.6 * lambert);
 }
 
 /* Draws the preview's window [lon0, lon1] x [lat0, lat1] into a box of the picture. */
@@ -145,6 +149,10 @@ int main(int argc, char **argv) {
   std::string title = "GTOPO30 preview map";
   std::vector<Area> areas;
   MapKind kind = kGtopo30Map;
+  bool window_given = false;
+  struct {
+    double west, east, south, north;
+  } window = {0, 0, 0, 0};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -158,6 +166,18 @@ int main(int argc, char **argv) {
       std::string t = argv[++i];
       if (t != "gtopo30" && t != "gsi") return usage_error("--type: gtopo30 or gsi");
       kind = t == "gsi" ? kGsiMap : kGtopo30Map;
+    } else if (arg == "--window" && i + 4 < argc) {
+      double v[4];
+      for (double &d : v) {
+        char *end = nullptr;
+        d = std::strtod(argv[++i], &end);
+        if (*end != '\0' || end == argv[i] || !std::isfinite(d))
+          return usage_error("--window: not a number: " + std::string(argv[i]));
+      }
+      if (!(v[0] < v[1] && v[2] < v[3] && v[2] >= -90 && v[3] <= 90 && v[1] - v[0] <= 360))
+        return usage_error("--window: WEST < EAST, SOUTH < NORTH, within the globe");
+      window_given = true;
+      window = {v[0], v[1], v[2], v[3]};
     } else if (arg == "--title" && i + 1 < argc) {
       title = argv[++i];
     } else if (arg == "--area" && i + 5 < argc) {
@@ -184,6 +204,19 @@ int main(int argc, char **argv) {
   if (preview_path.empty() || out_path.empty())
     return usage_error("--preview and --out are needed");
 
+  if (window_given) {
+    kind.west = window.west;
+    kind.east = window.east;
+    kind.south = window.south;
+    kind.north = window.north;
+    // A degree of longitude is cos(latitude) of a degree of latitude. The window is the close
+    // view already: no insets.
+    kind.width = 1600;
+    const double shrink = std::cos((window.south + window.north) / 2 * M_PI / 180);
+    kind.height = static_cast<int>(std::lround(kind.width * (window.north - window.south) /
+                                               ((window.east - window.west) * shrink)));
+    kind.height = std::clamp(kind.height, 64, 2048);
+  }
   Preview preview;
   std::string error;
   if (!load_preview(preview_path, &preview, &error)) {
@@ -193,14 +226,18 @@ int main(int argc, char **argv) {
 
   /* --- The whole window: the world, or Japan --- */
   const int map_w = kind.width, map_h = kind.height, header = 40;
-  const int inset_w = 480, inset_h = 360, inset_gap = 24;
-  const int inset_band = areas.empty() ? 0 : inset_h + 2 * inset_gap + 30;
+  const int inset_w = 480, inset_h = 360, inset_gap = 40;
+  const bool insets = !window_given && !areas.empty();
+  const int inset_band = insets ? inset_h + 2 * inset_gap + 50 : 0;
   Picture pic(map_w, header + map_h + inset_band, {24, 24, 28});
   pic.text(12, 10, title, {235, 235, 235}, 3);
   draw_map(pic, kind, preview, 0, header, map_w, map_h, kind.west, kind.east, kind.north,
            kind.south);
+  const double span_deg = kind.east - kind.west;
   draw_graticule(pic, 0, header, map_w, map_h, kind.west, kind.east, kind.north, kind.south,
-                 kind.type == PREVIEW_GTOPO30 ? 30 : 2);
+                 span_deg > 100  ? 30
+                 : span_deg > 20 ? 2
+                                 : 1);
 
   auto map_x = [&](double lon) {
     return static_cast<int>(std::lround((lon - kind.west) / (kind.east - kind.west) * map_w));
@@ -210,51 +247,66 @@ int main(int argc, char **argv) {
            static_cast<int>(std::lround((kind.north - lat) / (kind.north - kind.south) * map_h));
   };
 
-  /* --- Insets: each area with some country around it, magnified --- */
+  /* --- Insets: each area with some country around it, magnified; west to east, so that the
+   * lines from the map to them do not cross --- */
+  std::sort(areas.begin(), areas.end(),
+            [](const Area &a, const Area &b) { return a.west + a.east < b.west + b.east; });
   const int total_insets = static_cast<int>(areas.size());
   const int inset_row_w = total_insets * inset_w + (total_insets - 1) * inset_gap;
   int ix = std::max(inset_gap, (map_w - inset_row_w) / 2);
-  const int iy = header + map_h + inset_gap + 24;
+  const int iy = header + map_h + inset_gap + 44;
   for (size_t k = 0; k < areas.size(); ++k) {
     const Area &a = areas[k];
     const double cx = (a.west + a.east) / 2, cy = (a.south + a.north) / 2;
-    // Wide enough for the area five times over, and never under 8 degrees across.
-    const double least = kind.type == PREVIEW_GTOPO30 ? 8.0 : 3.0;
-    double span =
-        std::max({least, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
-    double half_w = span / 2, half_h = span / 2 * inset_h / inset_w;
-    const double lon0 = cx - half_w, lon1 = cx + half_w, lat0 = cy - half_h, lat1 = cy + half_h;
-    draw_map(pic, kind, preview, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0);
-    const double grid_step = span <= 12.0 ? 1.0 : 5.0;
-    draw_graticule(pic, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0, grid_step);
-    auto in_x = [&](double lon) {
-      return ix + static_cast<int>(std::lround((lon - lon0) / (lon1 - lon0) * inset_w));
-    };
-    auto in_y = [&](double lat) {
-      return iy + static_cast<int>(std::lround((lat1 - lat) / (lat1 - lat0) * inset_h));
-    };
-    pic.outline(in_x(a.west), in_y(a.north), in_x(a.east), in_y(a.south), kOutline, 3);
-    pic.outline(ix - 1, iy - 1, ix + inset_w, iy + inset_h, {200, 200, 200}, 1);
-    const std::string where = degrees_text(cx, 'E', 'W') + " " + degrees_text(cy, 'N', 'S');
-    pic.text(ix, iy - 22,
-             a.label + "  (" + where + ", grid " + (grid_step == 1.0 ? "1" : "5") + " deg)",
-             {235, 235, 235}, 2);
+    if (insets) {
+      // Wide enough for the area five times over, and never under 8 (GSI: 3) degrees across.
+      const double least = kind.type == PREVIEW_GTOPO30 ? 8.0 : 3.0;
+      double span =
+          std::max({least, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
+      double half_w = span / 2, half_h = span / 2 * inset_h / inset_w;
+      const double lon0 = cx - half_w, lon1 = cx + half_w, lat0 = cy - half_h, lat1 = cy + half_h;
+      draw_map(pic, kind, preview, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0);
+      const double grid_step = span <= 12.0 ? 1.0 : 5.0;
+      draw_graticule(pic, ix, iy, inset_w, inset_h, lon0, lon1, lat1, lat0, grid_step);
+      auto in_x = [&](double lon) {
+        return ix + static_cast<int>(std::lround((lon - lon0) / (lon1 - lon0) * inset_w));
+      };
+      auto in_y = [&](double lat) {
+        return iy + static_cast<int>(std::lround((lat1 - lat) / (lat1 - lat0) * inset_h));
+      };
+      pic.outline(in_x(a.west), in_y(a.north), in_x(a.east), in_y(a.south), kOutline, 3);
+      pic.outline(ix - 1, iy - 1, ix + inset_w, iy + inset_h, {200, 200, 200}, 1);
+      const std::string where = degrees_text(cx, 'E', 'W') + " " + degrees_text(cy, 'N', 'S');
+      pic.text(ix, iy - 44, a.label, {235, 235, 235}, 2);
+      pic.text(ix, iy - 22, where + ", grid lines every " + (grid_step == 1.0 ? "1" : "5") + " deg",
+               {190, 190, 190}, 2);
+    }
 
-    // On the world map: the area itself, a ring that finds it, and a line to its inset.
+    // On the map: the area itself, a ring that finds it when it is small, its name, and a
+    // line to its inset.
     const int x0 = map_x(a.west), x1 = std::max(map_x(a.east), x0 + 3);
     const int y0 = map_y(a.north), y1 = std::max(map_y(a.south), y0 + 3);
     pic.outline(x0 - 2, y0 - 2, x1 + 2, y1 + 2, kOutline, 3);
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    for (int deg = 0; deg < 360; ++deg) {
-      double t = deg * M_PI / 180;
-      pic.set(mx + static_cast<int>(22 * std::cos(t)), my + static_cast<int>(22 * std::sin(t)),
-              kOutline);
-      pic.set(mx + static_cast<int>(23 * std::cos(t)), my + static_cast<int>(23 * std::sin(t)),
-              kOutline);
+    const bool small = x1 - x0 < 30 && y1 - y0 < 30;
+    if (small) {
+      for (int deg = 0; deg < 360; ++deg) {
+        double t = deg * M_PI / 180;
+        for (int radius : {22, 23})
+          pic.set(mx + static_cast<int>(radius * std::cos(t)),
+                  my + static_cast<int>(radius * std::sin(t)), kOutline);
+      }
     }
-    pic.label(mx + 28, my - 8, a.label, {255, 255, 255}, 2);
-    pic.line(mx, my + 23, ix + inset_w / 2, iy - 26, {255, 120, 120}, 1);
-    ix += inset_w + inset_gap;
+    // The name beside the ring (or above the outline), on the side with room for it.
+    const int name_w = Picture::text_width(a.label, 2);
+    int name_x = small ? mx + 28 : x0;
+    int name_y = small ? my - 8 : y0 - 26;
+    if (name_x + name_w >= map_w) name_x = small ? mx - 28 - name_w : map_w - name_w - 4;
+    pic.label(name_x, name_y, a.label, {255, 255, 255}, 2);
+    if (insets) {
+      pic.line(mx, small ? my + 23 : y1 + 2, ix + inset_w / 2, iy - 48, {255, 120, 120}, 1);
+      ix += inset_w + inset_gap;
+    }
   }
 
   if (!pic.save_png(out_path, &error)) {
