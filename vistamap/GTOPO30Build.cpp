@@ -12,7 +12,7 @@ using namespace forms;
 
 namespace {
 
-struct TileSpec {
+struct TileEdges {
   int west;   // degrees east; 180 W is -180
   int north;  // degrees north; 10 S is -10
 };
@@ -20,8 +20,8 @@ struct TileSpec {
 constexpr int kTileCount = 33;
 
 // Three rows of nine northern tiles from the north, each from the west; then the Antarctic.
-std::array<TileSpec, kTileCount> tile_order() {
-  std::array<TileSpec, kTileCount> tiles{};
+std::array<TileEdges, kTileCount> tile_order() {
+  std::array<TileEdges, kTileCount> tiles{};
   int n = 0;
   for (int north : {90, 40, -10})
     for (int west = -180; west <= 140; west += 40) tiles[static_cast<size_t>(n++)] = {west, north};
@@ -29,7 +29,7 @@ std::array<TileSpec, kTileCount> tile_order() {
   return tiles;
 }
 
-std::string tile_name(const TileSpec &t) {
+std::string tile_name(const TileEdges &t) {
   const char *format = t.west < 1 ? (t.north >= 0 ? "W%.3dN%2d.DEM" : "W%.3dS%2d.DEM")
                                   : (t.north >= 0 ? "E%.3dN%2d.DEM" : "E%.3dS%2d.DEM");
   int west = t.west < 0 ? -t.west : t.west;
@@ -63,7 +63,7 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
   uint8_t high = 0, low = 0;
   int count = 0;
 
-  for (const TileSpec &tile : tile_order()) {
+  for (const TileEdges &tile : tile_order()) {
     ++count;
     frmProgress->ProgressBar1->SetPosition(count * 100 / kTileCount);
 

@@ -17,23 +17,24 @@ static const char *const preview_paths[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GT
 
 static void free_slot(PreviewSlot *slot) {
   if (slot->rows != NULL) {
-    // The table is zeroed when allocated, so a partly allocated slot ends at its first null.
-    for (int r = 0; r < PREVIEW_SIDE && slot->rows[r] != NULL; r++) free(slot->rows[r]);
+    free(slot->rows[0]);  // the one block every row lies in; null when it was never taken
     free(slot->rows);
     slot->rows = NULL;
   }
   slot->loaded = 0;
 }
 
-// calloc, not malloc and memset: fresh pages stay untouched until a file is read into them.
+// Each row is its own 4096-byte buffer reached through the row table, but the rows lie in one
+// zeroed block: 4096 small allocations would each write a header into a fresh page and so
+// touch all 16 MiB on every run, while one calloc leaves the pages that no file fills
+// untouched. An activation whose preview files are missing then costs almost nothing.
 static int alloc_slot(PreviewSlot *slot) {
   free_slot(slot);  // nothing is held here unless an earlier clean-up was skipped
   slot->rows = (uint8_t **)calloc(PREVIEW_SIDE, sizeof(uint8_t *));
   if (slot->rows == NULL) return RESULT_NO_MEMORY;
-  for (int r = 0; r < PREVIEW_SIDE; r++) {
-    slot->rows[r] = (uint8_t *)calloc(1, PREVIEW_SIDE);
-    if (slot->rows[r] == NULL) return RESULT_NO_MEMORY;
-  }
+  uint8_t *block = (uint8_t *)calloc(PREVIEW_SIDE, PREVIEW_SIDE);
+  if (block == NULL) return RESULT_NO_MEMORY;
+  for (int r = 0; r < PREVIEW_SIDE; r++) slot->rows[r] = block + (size_t)r * PREVIEW_SIDE;
   return RESULT_OK;
 }
 

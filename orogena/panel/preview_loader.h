@@ -4,9 +4,9 @@
  * Every activation loads both preview files (preview/preview_file.h) from the process's
  * current directory into the import context's two slots, slot 0 "GSI MEM" from
  * "./DEMPrev_MEM50.raw" and slot 1 "USGS DEM" from "./DEMPrev_GTOPO30.raw", before the main
- * panel opens; the run's clean-up releases them. A slot holds 4096 separately allocated rows
- * of 4096 bytes behind its `rows` table, all zero where nothing was read; `loaded` is 1 only
- * when the whole image was read at this activation.
+ * panel opens; the run's clean-up releases them. A slot holds 4096 rows of 4096 bytes behind
+ * its `rows` table (one zeroed block underneath), all zero where nothing was read; `loaded` is
+ * 1 only when the whole image was read at this activation.
  *
  *   load_preview_images(ctx)   = alloc_preview_images, then read_preview_images;
  *                                RESULT_NO_MEMORY ends the activation, anything else is 0.

@@ -99,7 +99,8 @@ size_t heap_in_use() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;  // large blocks are mapped, not taken from the heap
 #endif
 }
 
@@ -343,9 +344,9 @@ TEST_F(PreviewLoader, BothSlotsHoldTheirMemoryEvenWithoutFiles) {
 /* ---- Allocation failures -------------------------------------------------------------- */
 
 TEST_F(PreviewLoader, AllocationFailureGivesCode5AndFreeReleasesWhatWasTaken) {
-  // The n-th calloc of an allocation fails: the first table, a row of slot 0, slot 1's table,
-  // slot 1's last row.
-  const long failing[] = {0, 1, 4096, 4097, 4097 + 4096};
+  // The n-th calloc of an allocation fails: slot 0's table, slot 0's rows, slot 1's table,
+  // slot 1's rows.
+  const long failing[] = {0, 1, 2, 3};
   size_t before = heap_in_use();
   for (long n : failing) {
     SCOPED_TRACE(testing::Message() << "calloc " << n << " fails");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -54,21 +55,38 @@ std::vector<Window> visible_windows(const std::string &name) {
   return windows;
 }
 
-// The visible window of that title and size (0: any size other than the two forms'),
-// waited for up to the timeout.
-bool wait_for(const std::string &name, int w, int h, Window &found, int seconds = 60) {
+// A visible window of that title that fits, waited for up to the timeout; it must look the
+// same in two looks in a row, since a window being mapped can show a passing size.
+bool wait_for(const std::string &name, const std::function<bool(const Window &)> &fits,
+              Window &found, int seconds = 60) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  Window last;
   while (std::chrono::steady_clock::now() < deadline) {
+    bool seen = false;
     for (const Window &win : visible_windows(name)) {
-      bool form_sized = (win.w == 318 && win.h == 206) || (win.w == 326 && win.h == 101);
-      if ((w == 0 && !form_sized) || (win.w == w && win.h == h)) {
+      if (!fits(win)) continue;
+      if (win.id == last.id && win.w == last.w && win.h == last.h && win.x == last.x &&
+          win.y == last.y) {
         found = win;
         return true;
       }
+      last = win;
+      seen = true;
+      break;
     }
+    if (!seen) last = Window();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+std::function<bool(const Window &)> sized(int w, int h) {
+  return [w, h](const Window &win) { return win.w == w && win.h == h; };
+}
+
+// Message boxes are smaller than either form: the forms share their title with the plain box.
+bool box_sized(const Window &win) {
+  return win.w < 300 && win.h < 100;
 }
 
 // Presses Return over a message box, once (a second press would reach the main window's
@@ -160,7 +178,8 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   } reaper{pid};
 
   Window main_window, progress, box;
-  ASSERT_TRUE(wait_for("Vistamap", 318, 206, main_window, 20)) << "the main window did not appear";
+  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 20))
+      << "the main window did not appear";
   type_into(main_window, 100, 34, dir / "tiles");
   type_into(main_window, 100, 82, dir / "x.raw");
   click(main_window, 176, 128);  // "USGS DEM": the output becomes DEMPrev_GTOPO30.raw there
@@ -168,9 +187,11 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
 
   /* --- Make, then Abort --- */
   click(main_window, 140, 168);
-  ASSERT_TRUE(wait_for("Vistamap", 326, 101, progress, 20)) << "no progress window";
+  ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
   click(progress, 163, 80);
-  ASSERT_TRUE(wait_for("Warning", 0, 0, box, 60)) << "no \"Interrupted.\" box";
+  ASSERT_TRUE(wait_for(
+      "Warning", [](const Window &) { return true; }, box, 60))
+      << "no \"Interrupted.\" box";
   Seen interrupted = look_at(box, dir / "interrupted.png");
   EXPECT_GT(interrupted.yellow, 200) << "the warning icon is not on screen";
   EXPECT_GT(interrupted.dark, 40) << "the message text is not on screen";
@@ -179,7 +200,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
 
   /* --- Make again, to the end --- */
   click(main_window, 140, 168);
-  ASSERT_TRUE(wait_for("Vistamap", 0, 0, box, 120)) << "no \"Completed.\" box";
+  ASSERT_TRUE(wait_for("Vistamap", box_sized, box, 120)) << "no \"Completed.\" box";
   Seen completed = look_at(box, dir / "completed.png");
   EXPECT_EQ(completed.yellow, 0) << "a plain message has no icon";
   EXPECT_GT(completed.dark, 40) << "the message text is not on screen";
