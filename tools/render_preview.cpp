@@ -51,10 +51,10 @@ struct MapKind {
   int width, height;       /* of the map in the picture */
 };
 
-const MapKind kGtopo30Map = {
-    PREVIEW_GTOPO30, -180, 180, -90, 90, 15.625, 0, 9770.0, 40.0, 5500.0, 2048, 1024};
-const MapKind kGsiMap = {
-    PREVIEW_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
+const MapKind kGtopo30Map = {PREVIEW_GTOPO30, -180, 180,    -90,  90,  15.625, 0,
+                             9770.0,          40.0, 5500.0, 2048, 1024};
+const MapKind kGsiMap = {PREVIEW_GSI_MEM, 124, 158,    24,   46,  11.71875, 1,
+                         650.0,           8.0, 2600.0, 2048, 1325};
 
 int usage_error(const std::string &message) {
   std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
