@@ -68,8 +68,8 @@ imports=(
 )
 imported=()
 if have modeler && [ -f "$bin/orogena.so" ]; then
-  for spec in "${imports[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+  for entry in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$entry"
     ok=1
     for ext in obj glb; do
       # Orogena reads the preview maps from the host's current directory: out/.
@@ -85,7 +85,7 @@ if have modeler && [ -f "$bin/orogena.so" ]; then
     if [ "$ok" = 1 ]; then
       made+=("out/$name.obj (+ .mtl), out/$name.glb  mesh: $title")
       [ -f "$out/$name.bmp" ] && made+=("out/$name.bmp  its texture")
-      imported+=("$spec")
+      imported+=("$entry")
     else
       missing+=("import $name: modeler import failed")
     fi
@@ -98,8 +98,8 @@ fi
 echo "== pictures"
 if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
   areas=()
-  for spec in "${imports[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+  for entry in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$entry"
     areas+=(--area "$label" "$lon" "$lat" "$w" "$h")
   done
   "$bin/render-preview" --preview "$out/DEMPrev_GTOPO30.raw" --out "$out/preview-gtopo30.png" \
@@ -111,8 +111,8 @@ else
 fi
 if have render-preview && [ -f "$out/DEMPrev_MEM50.raw" ]; then
   areas=()
-  for spec in "${imports[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+  for entry in "${imports[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$entry"
     [ "$type" = gsi ] && areas+=(--area "$label" "$lon" "$lat" "$w" "$h")
   done
   "$bin/render-preview" --type gsi --preview "$out/DEMPrev_MEM50.raw" \
@@ -121,8 +121,8 @@ if have render-preview && [ -f "$out/DEMPrev_MEM50.raw" ]; then
   made+=("out/preview-gsi.png  the GSI preview map, the imported area outlined")
 fi
 if have render-mesh; then
-  for spec in "${imported[@]}"; do
-    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$spec"
+  for entry in "${imported[@]}"; do
+    IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$entry"
     "$bin/render-mesh" --obj "$out/$name.obj" --out "$out/$name.png" --title "$title" >/dev/null
     made+=("out/$name.png  a shaded view of the mesh")
   done
