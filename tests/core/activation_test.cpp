@@ -9,6 +9,7 @@
 
 #include "fake_host.h"
 #include "orogena/core/module_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,14 +25,9 @@ class Activation : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_module_state();
-    char pattern[] = "/tmp/core_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    reset_module_state();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { reset_module_state(); }
 
   int activate(int version = LW_COMMAND_VERSION) {
     return import_activate(version, host_.global(), host_.command(), (void *)4);
@@ -69,7 +65,8 @@ class Activation : public ::testing::Test {
   }
 
   FakeHost host_;
-  std::string dir_;
+  test_support::TempDir temp_{"core_test"};
+  const std::string dir_ = temp_.path();
 };
 
 /* ---- Version and binding ------------------------------------------------------------------ */

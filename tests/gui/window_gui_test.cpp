@@ -23,6 +23,9 @@
 
 #include "modeler/services/rasters.h"
 #include "orogena/host/lw_host.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gtopo30_writer.h"
 
 namespace {
@@ -44,23 +47,7 @@ int preview_byte(int row, int col) {
   return ((col >> 4) * 7 + (row >> 6) * 3) & 0xFF;
 }
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string output_of(const std::string &command) {
-  std::string out;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test_support::read_file;
 
 bool have(const char *program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
@@ -100,17 +87,15 @@ class WindowedHost : public ::testing::Test {
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no X display";
     for (const char *tool : {"Xvfb", "xdotool", "import"})
       if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
-    char pattern[] = "/tmp/window_gui_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     start_x_server();
   }
 
   void TearDown() override {
     stop(modeler_pid_);
     stop(x_pid_);
-    if (!dir_.empty() && !std::getenv("KEEP_GUI_DIR"))
-      std::system(("rm -rf '" + dir_ + "'").c_str());
+    if (std::getenv("KEEP_GUI_DIR")) temp_.keep();
   }
 
   static void stop(pid_t &pid) {
@@ -173,7 +158,7 @@ class WindowedHost : public ::testing::Test {
     return std::system(("DISPLAY=" + display_ + " " + command).c_str());
   }
   std::string sh_out(const std::string &command) {
-    return output_of("DISPLAY=" + display_ + " " + command);
+    return test_support::run_process("DISPLAY=" + display_ + " " + command).out;
   }
 
   void start_modeler(const std::string &args) {
@@ -254,6 +239,7 @@ class WindowedHost : public ::testing::Test {
     ASSERT_TRUE(sample::write_gtopo30_tile(dir_ + "/tiles", tile, relief, nullptr, &why)) << why;
   }
 
+  test_support::TempDir temp_{"window_gui"};
   std::string dir_, display_;
   pid_t x_pid_ = -1, modeler_pid_ = -1;
 };

@@ -2,8 +2,6 @@
 // mesh from the same tile.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,53 +10,19 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gtopo30_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/import_command_XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-/* Runs a command in `dir`, stdout captured, stderr to a file beside it. */
-Result run_in(const std::string &dir, const std::string &command) {
-  Result r;
-  const std::string line = "cd '" + dir + "' && " + command + " 2>'" + dir + "/stderr.txt'";
-  std::FILE *pipe = popen(line.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = test_support::ProcessResult;
+using test_support::read_file;
+using test_support::run_process;
+using test_support::TempDir;
 
 /* The Alps-sized tile W020N90 over ridges that run south-west to north-east, with sea in the
  * west of the tile: enough relief that any difference in the area or the grid shows. */
@@ -83,7 +47,7 @@ void write_ridged_tile(const std::string &folder) {
 }
 
 TEST(ImportCommand, MakesTheSameMeshAsTheBatchScriptAUserWouldType) {
-  TempDir dir;
+  TempDir dir{"import_command"};
   const std::string data = dir.path() + "/tiles";
   fs::create_directories(data);
   write_ridged_tile(data);
@@ -113,19 +77,20 @@ TEST(ImportCommand, MakesTheSameMeshAsTheBatchScriptAUserWouldType) {
   // The same file name in two folders, so that even the OBJ's mtllib line must agree.
   fs::create_directories(dir.path() + "/batch");
   fs::create_directories(dir.path() + "/import");
-  Result batch = run_in(dir.path(), modeler + " --batch alps.txt --save batch/alps.obj");
-  ASSERT_EQ(batch.status, 0) << read_text(dir.path() + "/stderr.txt");
+  Result batch = run_process(modeler + " --batch alps.txt --save batch/alps.obj", dir.path());
+  ASSERT_EQ(batch.status, 0) << batch.err;
 
-  Result import = run_in(dir.path(), modeler + " import --type gtopo30 --dir '" + data +
-                                         "' --center 8d30mE 46.3 --size 2 1:30 --grid 40 30 "
-                                         "--option Triangulation=0 --save import/alps.obj");
-  ASSERT_EQ(import.status, 0) << read_text(dir.path() + "/stderr.txt");
+  Result import = run_process(modeler + " import --type gtopo30 --dir '" + data +
+                                  "' --center 8d30mE 46.3 --size 2 1:30 --grid 40 30 "
+                                  "--option Triangulation=0 --save import/alps.obj",
+                              dir.path());
+  ASSERT_EQ(import.status, 0) << import.err;
   EXPECT_NE(import.out.find("1200 points"), std::string::npos) << import.out;
   EXPECT_NE(import.out.find("1131 polygons"), std::string::npos) << import.out;  // 39 x 29 quads
 
   for (const char *file : {"alps.obj", "alps.mtl"}) {
-    const std::string a = read_text(dir.path() + "/batch/" + file);
-    const std::string b = read_text(dir.path() + "/import/" + file);
+    const std::string a = read_file(dir.path() + "/batch/" + file);
+    const std::string b = read_file(dir.path() + "/import/" + file);
     ASSERT_GT(a.size(), 20u) << file;
     EXPECT_TRUE(a == b) << file << " differs";
   }
@@ -139,29 +104,31 @@ TEST(ImportCommand, MakesTheSameMeshAsTheBatchScriptAUserWouldType) {
 }
 
 TEST(ImportCommand, AreaWithoutDataLeavesTheEarlierMeshAlone) {
-  TempDir dir;
+  TempDir dir{"import_command"};
   const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
   std::ofstream(dir.path() + "/mesh.obj") << "# an earlier mesh\n";
   // An empty data directory: the module says "No data !!" and makes nothing.
-  Result r = run_in(dir.path(), modeler +
-                                    " import --type gtopo30 --dir . --center 100 30 "
-                                    "--size 1 1 --grid 20 20 --save mesh.obj");
+  Result r = run_process(modeler +
+                             " import --type gtopo30 --dir . --center 100 30 "
+                             "--size 1 1 --grid 20 20 --save mesh.obj",
+                         dir.path());
   EXPECT_EQ(r.status, 1);
-  const std::string err = read_text(dir.path() + "/stderr.txt");
+  const std::string err = r.err;
   EXPECT_NE(err.find("No data !!"), std::string::npos) << err;
   EXPECT_NE(err.find("mesh.obj was not written"), std::string::npos) << err;
-  EXPECT_EQ(read_text(dir.path() + "/mesh.obj"), "# an earlier mesh\n");
+  EXPECT_EQ(read_file(dir.path() + "/mesh.obj"), "# an earlier mesh\n");
   EXPECT_FALSE(fs::exists(dir.path() + "/mesh.mtl"));
 }
 
 TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {
-  TempDir dir;
+  TempDir dir{"import_command"};
   const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
-  Result r = run_in(dir.path(), modeler +
-                                    " import --type gsi --dir . --center 140 95N --size 1 1 "
-                                    "--grid 50 50 --save a.obj");
+  Result r = run_process(modeler +
+                             " import --type gsi --dir . --center 140 95N --size 1 1 "
+                             "--grid 50 50 --save a.obj",
+                         dir.path());
   EXPECT_EQ(r.status, 2);
-  const std::string err = read_text(dir.path() + "/stderr.txt");
+  const std::string err = r.err;
   EXPECT_NE(err.find("--center: latitude '95N'"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(fs::exists(dir.path() + "/a.obj"));

@@ -13,11 +13,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/mesh/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using modeler::HostMesh;
 
 namespace {
+
+using test_support::TempDir;
 
 struct MeshDeleter {
   void operator()(HostMesh *mesh) const { modeler::mesh_destroy(mesh); }

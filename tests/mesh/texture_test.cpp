@@ -12,9 +12,11 @@
 
 #include "orogena/mesh/mesh_build.h"
 #include "tests/mesh/fake_host.h"
-#include "tests/mesh/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+using test_support::TempDir;
 
 std::string read_all(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,6 @@
 // The batch host end to end: build/bin/modeler runs scripts in a temporary directory against
 // a small test module (module/test_module.cpp) and against Orogena itself.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,56 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 const std::string kBin = TEST_BIN_DIR;
 const std::string kTestModule = kBin + "/test_module.so";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Outcome = test_support::ProcessResult;
+using test_support::read_file;
 
 class BatchHost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/modeler_test_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   // Runs the modeler on `script` in the temporary directory with the extra arguments.
   Outcome run(const std::string &script, const std::string &args) {
     std::ofstream(dir_ + "/script.txt", std::ios::binary) << script;
-    const std::string command = "cd '" + dir_ + "' && '" + kBin + "/modeler' --batch script.txt " +
-                                args + " > out.txt 2> err.txt < /dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = read_file(dir_ + "/out.txt");
-    o.err = read_file(dir_ + "/err.txt");
-    return o;
+    return test_support::run_process("'" + kBin + "/modeler' --batch script.txt " + args, dir_);
   }
   Outcome run_test_module(const std::string &script, const std::string &args = "") {
     return run(script, "--module '" + kTestModule + "' " + args);
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"modeler_test"};
+  const std::string dir_ = temp_.path();
 };
 
 int count_of(const std::string &text, const std::string &what) {
@@ -146,17 +122,15 @@ TEST_F(BatchHost, ScriptErrorsStopBeforeAnythingRuns) {
 }
 
 TEST_F(BatchHost, MissingScriptAndBadCommandLine) {
-  std::string command = "'" + kBin + "/modeler' --batch /nonexistent/script.txt 2>&1";
-  FILE *p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[512] = "";
-  ASSERT_NE(fgets(line, sizeof line, p), nullptr);
-  EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
-  EXPECT_STREQ(line,
-               "modeler: cannot read script /nonexistent/script.txt: No such file or directory\n");
+  const Outcome o =
+      test_support::run_process("'" + kBin + "/modeler' --batch /nonexistent/script.txt");
+  const std::string line = o.err.substr(0, o.err.find('\n') + 1);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(line,
+            "modeler: cannot read script /nonexistent/script.txt: No such file or directory\n");
 
-  EXPECT_EQ(WEXITSTATUS(std::system(("'" + kBin + "/modeler' --frob 2>/dev/null").c_str())), 2);
-  EXPECT_EQ(WEXITSTATUS(std::system(("'" + kBin + "/modeler' --batch 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(test_support::run_process("'" + kBin + "/modeler' --frob").status, 2);
+  EXPECT_EQ(test_support::run_process("'" + kBin + "/modeler' --batch").status, 2);
 }
 
 /* ---- Panels ------------------------------------------------------------------------------ */

@@ -9,11 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/unprivileged.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime keeps its own heap; it tells how much of it is in use.
@@ -257,29 +258,14 @@ TEST_F(PreviewLoader, UnreadableFileMeansASilentEmptySlot) {
     return load_preview_images(ctx) == RESULT_OK && ctx->preview[0].loaded == 0 &&
            ctx->preview[0].rows[0][1] == 0 && g_log.creates == 0 && g_messages == 0;
   };
-  if (geteuid() != 0) {
-    EXPECT_TRUE(load_and_check());
-    return;
-  }
-  // Root reads whatever the permissions say: the load runs in a child that gives root up.
+  // Root reads whatever the permissions say: there the load runs in a child that gives root up.
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chmod(here, 0755), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    FILE *probe = fopen(kNames[0], "rb");
-    if (probe != nullptr) _exit(3);
-    _exit(load_and_check() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
-    GTEST_SKIP() << "cannot play a user whom permissions stop";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unreadable file loaded, or was reported";
+  const bool ran = test_support::run_unprivileged(
+      [&] { EXPECT_TRUE(load_and_check()) << "the unreadable file loaded, or was reported"; },
+      kNames[0]);
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
 
 TEST_F(PreviewLoader, ReadsWithoutAMonitor) {

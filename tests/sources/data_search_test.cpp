@@ -10,6 +10,7 @@
 #include "orogena/sources/data_search.h"
 #include "platform/dir_list.h"
 #include "source_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -144,12 +145,14 @@ TEST(DataSearch, SymbolicLinkCyclesEndAtTheDepthLimit) {
 }
 
 TEST(DataSearch, UnlistableFolderIsTreatedAsEmpty) {
-  if (running_as_root()) GTEST_SKIP() << "root lists every folder";
   ScratchDir dir;
   dir.write_file("closed/564042.MEM", "x");
   dir.write_file("open/564042.MEM", "x");
   ASSERT_EQ(chmod((dir.path() + "closed").c_str(), 0), 0);
-  EXPECT_EQ(search(dir.path(), "564042.MEM"), dir.path() + "open/564042.MEM");
+  const bool ran = test_support::run_unprivileged(
+      [&] { EXPECT_EQ(search(dir.path(), "564042.MEM"), dir.path() + "open/564042.MEM"); },
+      dir.path() + "closed");
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
 
 TEST(DataSearch, PathsLongerThanTheBuffersAreNeverOverrun) {

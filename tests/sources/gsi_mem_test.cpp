@@ -12,6 +12,7 @@
 #include "orogena/sources/gsi_mem.h"
 #include "reference.h"
 #include "source_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -238,12 +239,16 @@ TEST_F(GsiFile, PipeIsPassedOverSilentlyWithoutWaiting) {
 }
 
 TEST_F(GsiFile, UnopenableFileIsPassedOverSilently) {
-  if (running_as_root()) GTEST_SKIP() << "root opens every file";
   dir_.write_file("564042.MEM", MemFile().build());
   ASSERT_EQ(chmod((dir_.path() + "564042.MEM").c_str(), 0), 0);
-  EXPECT_EQ(read_gsi_mem(ctx_.get()), RESULT_OK);
-  EXPECT_TRUE(g_host.messages.empty());
-  EXPECT_EQ(ctx_->samples_found, 0);
+  const bool ran = test_support::run_unprivileged(
+      [&] {
+        EXPECT_EQ(read_gsi_mem(ctx_.get()), RESULT_OK);
+        EXPECT_TRUE(g_host.messages.empty());
+        EXPECT_EQ(ctx_->samples_found, 0);
+      },
+      dir_.path() + "564042.MEM");
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
 
 /* ---- Bit for bit against the sample-by-sample arithmetic ------------------------------- */

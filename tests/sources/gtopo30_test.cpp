@@ -10,6 +10,7 @@
 #include "orogena/sources/gtopo30.h"
 #include "reference.h"
 #include "source_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -238,17 +239,21 @@ TEST_F(Gtopo30Run, TileThatIsAPipeIsToldAndPassedOverWithoutWaiting) {
 }
 
 TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
-  if (running_as_root()) GTEST_SKIP() << "root opens every file";
   set_area(ctx_.get(), 140.87111111111111, 38.220833333333333, 1, 1);
   alloc_test_grids(ctx_.get());
   constant_tile("E140N40.DEM", 100, 140, 290);
   ASSERT_EQ(chmod((dir_.path() + "E140N40.DEM").c_str(), 0), 0);
-  EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
-  ASSERT_EQ(g_host.messages.size(), 1u);
-  EXPECT_EQ(g_host.messages[0].kind, "info");
-  EXPECT_EQ(g_host.messages[0].line1, "file not found");
-  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
-  EXPECT_EQ(ctx_->samples_found, 0);
+  const bool ran = test_support::run_unprivileged(
+      [&] {
+        EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
+        ASSERT_EQ(g_host.messages.size(), 1u);
+        EXPECT_EQ(g_host.messages[0].kind, "info");
+        EXPECT_EQ(g_host.messages[0].line1, "file not found");
+        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+        EXPECT_EQ(ctx_->samples_found, 0);
+      },
+      dir_.path() + "E140N40.DEM");
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
 
 TEST_F(Gtopo30Run, AbortIsPolledBeforeEachPassingTile) {

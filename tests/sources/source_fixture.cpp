@@ -158,22 +158,8 @@ void alloc_test_grids(ImportContext *ctx) {
   return ::testing::AssertionSuccess();
 }
 
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/orogena-sources-XXXXXX";
-  const char *made = mkdtemp(pattern);
-  path_ = std::string(made ? made : "/tmp") + "/";
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  // Restore what tests made unreadable, so that everything can be removed.
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           path_, std::filesystem::directory_options::skip_permission_denied, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
-  }
-  chmod(path_.c_str(), 0755);
-  std::filesystem::remove_all(path_, ec);
+ScratchDir::ScratchDir() : path_(dir_.path() + "/") {
+  chmod(dir_.path().c_str(), 0755);
 }
 
 std::string ScratchDir::make_dir(const std::string &relative) const {
@@ -190,10 +176,6 @@ std::string ScratchDir::write_file(const std::string &relative, const std::strin
     std::fclose(f);
   }
   return p.string();
-}
-
-bool running_as_root() {
-  return geteuid() == 0;
 }
 
 int16_t tile_sample(int seed, int row, int col) {

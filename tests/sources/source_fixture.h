@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orogena/core/import_context.h"
+#include "tests/support/temp_dir.h"
 
 struct Message {
   std::string kind;  // "error" or "info"
@@ -50,20 +51,20 @@ void alloc_test_grids(ImportContext *ctx);
 ::testing::AssertionResult grids_identical(double **sum_a, int32_t **count_a, double **sum_b,
                                            int32_t **count_b, int32_t cols, int32_t rows);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it. It is
+// open to everyone, so that a check run as another user (tests/support/unprivileged.h) can
+// reach what it holds.
 class ScratchDir {
  public:
   ScratchDir();
-  ~ScratchDir();
   const std::string &path() const { return path_; }  // ends with '/'
   std::string make_dir(const std::string &relative) const;
   std::string write_file(const std::string &relative, const std::string &content) const;
 
  private:
+  test_support::TempDir dir_{"orogena-sources"};
   std::string path_;
 };
-
-bool running_as_root();
 
 /* ---- GTOPO30 tiles --------------------------------------------------------------------- */
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gsi_mem_writer.h"
 #include "tools/gtopo30_writer.h"
 
@@ -42,32 +45,8 @@ Relief plane_relief() {
   return r;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/sample_writers_XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::vector<unsigned char> read_bytes(const std::string &path) {
-  std::error_code ec;
-  std::vector<unsigned char> bytes(static_cast<size_t>(fs::file_size(path, ec)));
-  if (ec) return {};
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  std::fclose(file);
-  return bytes;
-}
+using test_support::read_bytes;
+using test_support::TempDir;
 
 TEST(Gtopo30Tiles, NamesFollowTheWestEdgeAndNorthEdge) {
   std::vector<TileSpec> tiles = gtopo30_tiles();
@@ -131,17 +110,13 @@ TEST(Gtopo30Tiles, TileIsBigEndianRowsFromTheNorthWithOceanMarked) {
   EXPECT_EQ(stats.highest, 930);
 
   // GDAL, when present, reads the tile through its .HDR independently of all the above.
-  if (std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0) return;
-  std::string command =
-      "gdallocationinfo -valonly -geoloc " + dir.path() + "/W020N40.DEM 15.3 -4.2";
-  std::FILE *pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[64] = {0};
-  bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-  pclose(pipe);
-  ASSERT_TRUE(got);
+  if (test_support::run_process("command -v gdallocationinfo").status != 0) return;
+  const test_support::ProcessResult gdal = test_support::run_process(
+      "gdallocationinfo -valonly -geoloc " + dir.path() + "/W020N40.DEM 15.3 -4.2");
+  const std::string line = gdal.out.substr(0, gdal.out.find('\n'));
+  ASSERT_FALSE(line.empty());
   int row = static_cast<int>((40.0 - -4.2) * 120), col = static_cast<int>((15.3 + 20.0) * 120);
-  EXPECT_EQ(std::atoi(line), expected(row, col));
+  EXPECT_EQ(std::atoi(line.c_str()), expected(row, col));
 }
 
 TEST(Gtopo30Tiles, ValuesBelowHalfAMetreAreOcean) {

@@ -65,7 +65,7 @@ class GsiBuild : public ::testing::Test {
         write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
   }
 
-  std::vector<uint8_t> image() { return read_file(dir / "out.raw"); }
+  std::vector<uint8_t> image() { return read_bytes(dir / "out.raw"); }
   static int pixel(const std::vector<uint8_t> &image, int p, int u) {
     TMeshRect r = MeshRect(p, u);
     return image[static_cast<size_t>((r.y0 + r.y1) / 2) * 4096 + (r.x0 + r.x1) / 2];
@@ -95,7 +95,7 @@ TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
     EXPECT_EQ(steps.back(), 100);
     EXPECT_LT(steps[steps.size() - 2], 100);
   }
-  EXPECT_EQ(read_file(dir / "out.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(read_bytes(dir / "out.raw"), std::vector<uint8_t>(16777216, 0));
 }
 
 TEST_F(GsiBuild, AMeshInTwoDiscsIsTakenUpByTheFirstDiscThatReachesIt) {

@@ -85,7 +85,7 @@ class Gtopo30Build : public ::testing::Test {
     Click(*s.form->RadioGTOPO30);
     s.choose_output(out_ / "preview.raw");
     s.make();
-    return read_file(out_ / "preview.raw");
+    return read_bytes(out_ / "preview.raw");
   }
 
   static TempDir *tiles_;
@@ -153,7 +153,7 @@ TEST_F(Gtopo30Build, TheFirstOfTwoSameNamedTilesInTheWalkIsUsed) {
   Click(*s.form->RadioGTOPO30);
   s.choose_output(out_ / "two.raw");
   s.make();
-  std::vector<uint8_t> image = read_file(out_ / "two.raw");
+  std::vector<uint8_t> image = read_bytes(out_ / "two.raw");
   ASSERT_EQ(image.size(), 16777216u);
   const bool real_first = found == other / "a/W180N90.DEM";
   EXPECT_EQ(image[1024 * 4096 + 3], real_first ? 1 : 0);

@@ -71,7 +71,7 @@ TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtCustom);
-  EXPECT_EQ(read_file(dir / "chosen.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(read_bytes(dir / "chosen.raw"), std::vector<uint8_t>(16777216, 0));
   EXPECT_FALSE(FileExists(dir / "typed.raw"));
 }
 
@@ -130,7 +130,7 @@ TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
   s.make();
   ASSERT_EQ(s.closing().size(), 2u);
   EXPECT_EQ(s.closing()[1].text, "Completed.");
-  std::vector<uint8_t> image = read_file(dir / "out.raw");
+  std::vector<uint8_t> image = read_bytes(dir / "out.raw");
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[3068 * 4096 + 2727], 1 + 64);  // the last pixel of the tile's block
 }
@@ -157,7 +157,7 @@ TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtError);
   EXPECT_NE(s.closing()[0].text.find("out.raw"), std::string::npos) << s.closing()[0].text;
-  std::vector<uint8_t> kept = read_file(dir / "out.raw");
+  std::vector<uint8_t> kept = read_bytes(dir / "out.raw");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "the preview of yesterday");
   int entries = 0;
   for (const auto &e : fs::directory_iterator(dir.path())) entries += e.is_regular_file();

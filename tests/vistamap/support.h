@@ -19,6 +19,9 @@
 #include "forms/forms.h"
 #include "forms/headless.h"
 #include "platform/drive_info.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
@@ -27,39 +30,19 @@ namespace vmtest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+// Every test's folder is a fresh one; a folder that cannot be made stops the run.
+class TempDir : public test_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vistamap-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) abort();
-    path_ = buffer.data();
+  TempDir() : test_support::TempDir("vistamap-test") {
+    if (path().empty()) abort();
   }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
+
+using test_support::read_bytes;
+using test_support::run_process;
 
 inline void make_dirs(const std::string &path) {
   fs::create_directories(path);
-}
-
-inline std::vector<uint8_t> read_file(const std::string &path) {
-  std::vector<uint8_t> data;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return data;
-  uint8_t buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
-  fclose(f);
-  return data;
 }
 
 inline void write_file(const std::string &path, const std::string &content) {

@@ -1,34 +1,24 @@
 // An import through the batch host (build/bin/modeler --batch) from GSI sample files: the mesh
 // the host keeps and saves, the texture image, and a texture path that cannot be written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/mesh/temp_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gsi_mem_writer.h"
 
 namespace {
 
 const std::string kBin = TEST_BIN_DIR;
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test_support::ProcessResult;
+using test_support::TempDir;
 
 // A small area inside one second-order mesh: 140 56' 15" E, 38 12' 30" N, 3' by 2'. Its
 // caps leave the 50 x 50 grid and bring the texture down to 80 x 80.
@@ -77,18 +67,11 @@ class MeshBatch : public ::testing::Test {
 
   Outcome run(const std::string &script_text, const std::string &args) {
     std::ofstream(dir_.file("script.txt"), std::ios::binary) << script_text;
-    const std::string command = "cd '" + dir_.path() + "' && '" + kBin +
-                                "/modeler' --batch script.txt " + args +
-                                " > out.txt 2> err.txt < /dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = read_file(dir_.file("out.txt"));
-    o.err = read_file(dir_.file("err.txt"));
-    return o;
+    return test_support::run_process("'" + kBin + "/modeler' --batch script.txt " + args,
+                                     dir_.path());
   }
 
-  TempDir dir_;
+  TempDir dir_{"mesh-test"};
 };
 
 }  // namespace
@@ -158,12 +141,10 @@ set "Latitude Width" "(deg)" 30
 press OK
 )S";
   std::ofstream(dir_.file("script.txt"), std::ios::binary) << script_text;
-  const std::string command = "cd '" + dir_.path() + "' && ulimit -v 1000000 && '" + kBin +
-                              "/modeler' --batch script.txt > out.txt 2> err.txt < /dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  std::string err = read_file(dir_.file("err.txt"));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
-  EXPECT_EQ(err, "error: Memory Allocate Error.\n");
-  EXPECT_EQ(read_file(dir_.file("out.txt")), "run 1: 0 points, 0 polygons\n");
+  const Outcome o = test_support::run_process(
+      "ulimit -v 1000000 && '" + kBin + "/modeler' --batch script.txt", dir_.path());
+  ASSERT_TRUE(o.exited);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "error: Memory Allocate Error.\n");
+  EXPECT_EQ(o.out, "run 1: 0 points, 0 polygons\n");
 }

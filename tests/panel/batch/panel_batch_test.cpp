@@ -2,25 +2,18 @@
 // (build/bin/modeler --batch) as a user would: typed values, mouse actions, the dumps the
 // host prints, the messages on stderr.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 const std::string kBin = TEST_BIN_DIR;
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Outcome {
   int status = -1;
@@ -43,32 +36,22 @@ struct Outcome {
 class PanelBatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/panel_batch_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
+    ASSERT_FALSE(dir_.empty());
     // Both previews, so that the canvas takes the mouse for either data type.
     std::vector<char> image(4096 * 4096);
     for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<char>((i >> 4) & 0x7F);
     for (const char *name : {"DEMPrev_MEM50.raw", "DEMPrev_GTOPO30.raw"})
       std::ofstream(dir_ + "/" + name, std::ios::binary).write(image.data(), image.size());
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
 
   Outcome run(const std::string &script) {
     std::ofstream(dir_ + "/script.txt", std::ios::binary) << script;
-    const std::string command = "cd '" + dir_ + "' && '" + kBin +
-                                "/modeler' --batch script.txt > out.txt 2> err.txt < /dev/null";
-    const int raw = std::system(command.c_str());
+    const test_support::ProcessResult r =
+        test_support::run_process("'" + kBin + "/modeler' --batch script.txt", dir_);
     Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = read_file(dir_ + "/out.txt");
-    o.err = read_file(dir_ + "/err.txt");
+    o.status = r.status;
+    o.out = r.out;
+    o.err = r.err;
     std::istringstream lines(o.out);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("panel ", 0) == 0 || line.rfind("form ", 0) == 0) o.dumps.emplace_back();
@@ -77,7 +60,8 @@ class PanelBatch : public ::testing::Test {
     return o;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"panel_batch"};
+  const std::string dir_ = temp_.path();
 };
 
 // Control numbers of the area panel's dump.

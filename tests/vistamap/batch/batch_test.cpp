@@ -1,6 +1,5 @@
 // vistamap-batch end to end: the program's forms driven as a user would, on generated data.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "../support.h"
 
@@ -16,16 +15,8 @@ struct BatchRun {
 BatchRun run_batch(const std::vector<std::string> &args) {
   std::string command = std::string(TEST_BIN_DIR) + "/vistamap-batch";
   for (const std::string &a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  BatchRun run{-1, ""};
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const test_support::ProcessResult r = run_process(command + " 2>&1");
+  return BatchRun{r.status, r.out};
 }
 
 }  // namespace
@@ -41,7 +32,7 @@ TEST(VistamapBatch, BuildsAGtopo30PreviewFromTheTilesBelowTheFolder) {
       run_batch({"--folder", dir / "tiles", "--type", "USGS DEM", "--output", dir / "out/gtopo"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Completed."), std::string::npos) << run.out;
-  std::vector<uint8_t> image = read_file(dir / "out/gtopo.raw");
+  std::vector<uint8_t> image = read_bytes(dir / "out/gtopo.raw");
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[2728 * 4096 + 2046], 65);
   size_t nonzero = 0;
@@ -70,7 +61,7 @@ TEST(VistamapBatch, GsiDiscsAreAnsweredInTurn) {
                  "--cdrom", dir / "drive", "--discs", "cancel,ok:" + dir / "discs/50M2"});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Completed."), std::string::npos);
-  std::vector<uint8_t> image = read_file(dir / "gsi.raw");
+  std::vector<uint8_t> image = read_bytes(dir / "gsi.raw");
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[1986 * 4096 + 1807], 1 + 17);  // 200 m: the south-west corner of 5339
 

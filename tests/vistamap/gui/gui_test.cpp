@@ -20,14 +20,7 @@ using namespace vmtest;
 namespace {
 
 std::string shell(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return run_process(command).out;
 }
 
 struct Window {
@@ -205,7 +198,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   EXPECT_EQ(completed.yellow, 0) << "a plain message has no icon";
   EXPECT_GT(completed.dark, 40) << "the message text is not on screen";
   ASSERT_TRUE(dismiss(box, "Vistamap"));
-  std::vector<uint8_t> image = read_file(output);
+  std::vector<uint8_t> image = read_bytes(output);
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[1024 * 4096], 17) << "W180N90's first sample is 256 m";
 
@@ -219,7 +212,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   }
   ASSERT_EQ(ended, pid) << "Quit did not end the program";
   reaper.pid = 0;
-  std::vector<uint8_t> output_text = read_file(log);
+  std::vector<uint8_t> output_text = read_bytes(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "status " << status << ": " << std::string(output_text.begin(), output_text.end());
 }
