@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "orogena/core/import_context.h"
+#include "orogena/panel/area_geometry.h"
 #include "orogena/sources/gsi_mem.h"
 #include "orogena/sources/gtopo30.h"
 
@@ -152,10 +153,7 @@ struct Run {
     set_degrees(&ctx->center_lat, lat);
     set_degrees(&ctx->lon_width, w);
     set_degrees(&ctx->lat_width, h);
-    ctx->west_lon = ctx->center_lon.degrees - ctx->lon_width.degrees * 0.5;
-    ctx->east_lon = ctx->center_lon.degrees + ctx->lon_width.degrees * 0.5;
-    ctx->north_colat = 90 - (ctx->center_lat.degrees + ctx->lat_width.degrees * 0.5);
-    ctx->south_colat = 90 - (ctx->center_lat.degrees - ctx->lat_width.degrees * 0.5);
+    normalize_area(ctx);  // the edges the readers use, as the main panel derives them
     ctx->grid_cols = cols;
     ctx->grid_rows = rows;
     ctx->texture_size = 1024;

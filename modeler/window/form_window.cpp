@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "modeler/services/value_text.h"
+#include "modeler/window/modal_answer.h"
 
 namespace modeler {
 
@@ -54,14 +55,11 @@ class FormWindow {
   void sync();
   void type(const XControl &c, const std::string &text);
   Row *row_of(Fl_Widget *w);
-  void finish(int result) {
-    if (result_ < 0) result_ = result;
-  }
 
   XPanel &panel_;
   std::unique_ptr<Fl_Double_Window> window_;
   std::vector<Row> rows_;
-  int result_ = -1;
+  ModalAnswer answer_;
 };
 
 std::string label_of(const XControl &c) {
@@ -116,18 +114,9 @@ FormWindow::FormWindow(XPanel &panel) : panel_(panel) {
     }
     y += s.first ? 16 : 10;
   }
-  auto *ok = new Fl_Button(kWidth - 190, height - 35, 85, 25, "OK");
-  ok->callback([](Fl_Widget *, void *d) { static_cast<FormWindow *>(d)->finish(1); }, this);
-  auto *cancel = new Fl_Button(kWidth - 95, height - 35, 85, 25, "Cancel");
-  cancel->callback([](Fl_Widget *, void *d) { static_cast<FormWindow *>(d)->finish(0); }, this);
+  answer_.add_buttons(kWidth, height - 35, true);
   window_->end();
-  window_->callback(
-      [](Fl_Widget *, void *d) {
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        static_cast<FormWindow *>(d)->finish(0);
-      },
-      this);
-  window_->set_modal();
+  answer_.close_on(*window_);
 }
 
 FormWindow::Row *FormWindow::row_of(Fl_Widget *w) {
@@ -268,15 +257,9 @@ void FormWindow::sync() {
 
 int FormWindow::run() {
   sync();
-  window_->show();
-  while (result_ < 0) {
-    if (!window_->shown())
-      finish(0);
-    else
-      Fl::wait();
-  }
+  const int result = answer_.wait(*window_);
   window_->hide();
-  return result_;
+  return result;
 }
 
 void print_form(const XPanel &panel, int result) {

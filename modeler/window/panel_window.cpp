@@ -24,6 +24,7 @@
 #include "modeler/batch/control_names.h"
 #include "modeler/services/rasters.h"
 #include "modeler/services/value_text.h"
+#include "modeler/window/modal_answer.h"
 
 namespace modeler {
 
@@ -129,17 +130,13 @@ class PanelWindow {
   // After any input: the module may have closed the panel or changed any control.
   void after_input();
   void type(Control &c, const std::string &text, Fl_Widget *from);
-  void finish(int result) {
-    if (result_ < 0) result_ = result;
-  }
-
   static void cb_input(Fl_Widget *w, void *data);
 
   Panel &panel_;
   std::unique_ptr<Fl_Double_Window> window_;
   PanelView *view_ = nullptr;
   std::vector<Binding> bindings_;
-  int result_ = -1;
+  ModalAnswer answer_;
   bool gone_ = false;
 };
 
@@ -167,23 +164,9 @@ PanelWindow::PanelWindow(Panel &panel) : panel_(panel) {
   }
   for (auto &c : panel.controls) build_control(*c);
 
-  auto *ok = new Fl_Button(w - 190, h + 8, 85, 25, "OK");
-  ok->callback([](Fl_Widget *, void *d) { static_cast<PanelWindow *>(d)->finish(1); }, this);
-  if (panel.open_flags & PANF_CANCEL) {
-    auto *cancel = new Fl_Button(w - 95, h + 8, 85, 25, "Cancel");
-    cancel->callback([](Fl_Widget *, void *d) { static_cast<PanelWindow *>(d)->finish(0); }, this);
-  } else {
-    ok->position(w - 95, h + 8);
-  }
+  answer_.add_buttons(w, h + 8, panel.open_flags & PANF_CANCEL);
   window_->end();
-  window_->callback(
-      [](Fl_Widget *, void *d) {
-        // Escape must not answer a panel: the abort question appears while Escape is held.
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        static_cast<PanelWindow *>(d)->finish(0);
-      },
-      this);
-  window_->set_modal();
+  answer_.close_on(*window_);
   g_open[&panel_] = this;
 }
 
@@ -350,7 +333,7 @@ void PanelWindow::sync() {
 void PanelWindow::after_input() {
   if (!alive(&panel_)) {
     gone_ = true;
-    finish(0);
+    answer_.finish(0);
     return;
   }
   sync();
@@ -359,14 +342,7 @@ void PanelWindow::after_input() {
 int PanelWindow::run() {
   panel_draw(panel_);
   sync();
-  window_->show();
-  while (result_ < 0) {
-    if (!window_->shown())
-      finish(0);
-    else
-      Fl::wait();
-  }
-  return result_;
+  return answer_.wait(*window_);
 }
 
 void print_panel(const Panel &panel, int result) {

@@ -62,9 +62,11 @@ void split_cell(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4], cons
 
 /* ---- The passes ------------------------------------------------------------------------ */
 
+typedef void (*CellFaces)(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4],
+                          const int32_t counts[4], const double means[4]);
+
 // Both passes walk the cells column by column and poll the abort key before each column.
-int add_quads(ImportContext *ctx, MeshBuild *build) {
-  static const int quad[4] = {0, 1, 2, 3};
+static int add_cells(ImportContext *ctx, MeshBuild *build, CellFaces add_faces) {
   for (int32_t c = 0; c + 1 < ctx->grid_cols; c++) {
     int rc = poll_abort_key(ctx);
     if (rc != RESULT_OK) return rc;
@@ -73,23 +75,27 @@ int add_quads(ImportContext *ctx, MeshBuild *build) {
       int32_t counts[4];
       double means[4];
       cell_corners(ctx, build, c, r, ids, counts, means);
-      add_polygon(ctx, build, ids, counts, quad, 4);
+      add_faces(ctx, build, ids, counts, means);
     }
   }
   return RESULT_OK;
 }
 
+static void quad_faces(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4],
+                       const int32_t counts[4], const double *) {
+  static const int quad[4] = {0, 1, 2, 3};
+  add_polygon(ctx, build, ids, counts, quad, 4);
+}
+
+static void triangle_faces(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4],
+                           const int32_t counts[4], const double means[4]) {
+  split_cell(ctx, build, ids, counts, choose_diagonal(ids, means));
+}
+
+int add_quads(ImportContext *ctx, MeshBuild *build) {
+  return add_cells(ctx, build, quad_faces);
+}
+
 int add_triangles(ImportContext *ctx, MeshBuild *build) {
-  for (int32_t c = 0; c + 1 < ctx->grid_cols; c++) {
-    int rc = poll_abort_key(ctx);
-    if (rc != RESULT_OK) return rc;
-    for (int32_t r = 0; r + 1 < ctx->grid_rows; r++) {
-      LWPntID ids[4];
-      int32_t counts[4];
-      double means[4];
-      cell_corners(ctx, build, c, r, ids, counts, means);
-      split_cell(ctx, build, ids, counts, choose_diagonal(ids, means));
-    }
-  }
-  return RESULT_OK;
+  return add_cells(ctx, build, triangle_faces);
 }

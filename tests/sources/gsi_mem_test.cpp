@@ -280,11 +280,7 @@ TEST_P(GsiExact, GridsEqualTheReferenceBitForBit) {
   ContextPtr ref = make_context(), fast = make_context();
   for (ImportContext *ctx : {ref.get(), fast.get()}) {
     set_area(ctx, c.lon, c.lat, c.lon_width, c.lat_width);
-    ctx->grid_cols = c.cols;
-    ctx->grid_rows = c.rows;
-    ctx->make_texture = c.texture > 0;
-    ctx->texture_size = c.texture;
-    alloc_test_grids(ctx);
+    alloc_test_grids(ctx, c.cols, c.rows, c.texture);
   }
   copy_text(fast->data_dir, sizeof fast->data_dir, dir.path().c_str());
   for (const Mesh &m : meshes) {

@@ -307,11 +307,7 @@ TEST_P(Gtopo30Exact, GridsEqualTheReferenceBitForBit) {
   ContextPtr ref = make_context(), fast = make_context();
   for (ImportContext *ctx : {ref.get(), fast.get()}) {
     set_area(ctx, c.lon, c.lat, c.lon_width, c.lat_width);
-    ctx->grid_cols = c.cols;
-    ctx->grid_rows = c.rows;
-    ctx->make_texture = c.texture > 0;
-    ctx->texture_size = c.texture;
-    alloc_test_grids(ctx);
+    alloc_test_grids(ctx, c.cols, c.rows, c.texture);
     // Something already in the grids, as a tile read before leaves it.
     ctx->grid_sum[0][0] = 12345;
     ctx->grid_count[0][0] = 3;

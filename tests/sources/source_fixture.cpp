@@ -142,6 +142,14 @@ void alloc_test_grids(ImportContext *ctx) {
     alloc_grid(&ctx->tex_sum, &ctx->tex_count, ctx->texture_size, ctx->texture_size);
 }
 
+void alloc_test_grids(ImportContext *ctx, int32_t cols, int32_t rows, int32_t texture) {
+  ctx->grid_cols = cols;
+  ctx->grid_rows = rows;
+  ctx->make_texture = texture > 0;
+  ctx->texture_size = texture;
+  alloc_test_grids(ctx);
+}
+
 ::testing::AssertionResult grids_identical(double **sum_a, int32_t **count_a, double **sum_b,
                                            int32_t **count_b, int32_t cols, int32_t rows) {
   for (int32_t c = 0; c < cols; c++) {

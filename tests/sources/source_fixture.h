@@ -46,6 +46,8 @@ void set_area(ImportContext *ctx, double lon, double lat, double lon_width, doub
 
 // Allocates the grids for the current sizes (and the texture grid when make_texture is set).
 void alloc_test_grids(ImportContext *ctx);
+// The same for these sizes; a texture of size 0 is none.
+void alloc_test_grids(ImportContext *ctx, int32_t cols, int32_t rows, int32_t texture);
 
 // Grids equal bit for bit (sums compared as bit patterns).
 ::testing::AssertionResult grids_identical(double **sum_a, int32_t **count_a, double **sum_b,

@@ -11,6 +11,19 @@ using forms::Click;
 using forms::TMsgDlgType;
 using forms::Type;
 
+namespace {
+
+// A GTOPO30 build of one flat Antarctic tile in dir/tiles, to be saved as dir/out.raw.
+void set_up_gtopo30_build(Session &s, const TempDir &dir) {
+  make_dirs(dir / "tiles");
+  write_flat_tile(dir / "tiles/W000S60.DEM", true, 1000);
+  Type(*s.form->edtDEM, dir / "tiles");
+  Click(*s.form->RadioGTOPO30);
+  s.choose_output(dir / "out.raw");
+}
+
+}  // namespace
+
 TEST(MainWindow, StartsWithItsOwnFolderAndTheGsiName) {
   Session s;
   const std::string bin = StripTrailingBackslash(ExecutableFolder());
@@ -106,11 +119,7 @@ TEST(MainWindow, InputsAreDisabledWhileBuildingAndRestoredAfter) {
 TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
   Session s(64);
   TempDir dir;
-  make_dirs(dir / "tiles");
-  write_flat_tile(dir / "tiles/W000S60.DEM", true, 1000);
-  Type(*s.form->edtDEM, dir / "tiles");
-  Click(*s.form->RadioGTOPO30);
-  s.choose_output(dir / "out.raw");
+  set_up_gtopo30_build(s, dir);
 
   long pressed_at = -1;
   s.user.on_pump = [&](long pump) {
@@ -169,11 +178,7 @@ TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
 TEST(MainWindow, QuitDuringABuildStopsItAndClosesWithoutSaving) {
   Session s(64);
   TempDir dir;
-  make_dirs(dir / "tiles");
-  write_flat_tile(dir / "tiles/W000S60.DEM", true, 1000);
-  Type(*s.form->edtDEM, dir / "tiles");
-  Click(*s.form->RadioGTOPO30);
-  s.choose_output(dir / "out.raw");
+  set_up_gtopo30_build(s, dir);
   s.user.on_pump = [&](long pump) {
     if (pump == 50) Click(*s.form->btnQuit);
   };

@@ -102,6 +102,16 @@ std::string centre_lat(const Outcome &o, int k) {
          o.value(k, kLatSec);
 }
 
+// What control #control shows in dump number `dump`.
+struct Shown {
+  int dump, control;
+  std::string value;
+};
+void expect_shown(const Outcome &o, std::initializer_list<Shown> shown) {
+  for (const Shown &s : shown)
+    EXPECT_EQ(o.value(s.dump, s.control), s.value) << "dump " << s.dump << ", #" << s.control;
+}
+
 // A click in Select mode at canvas pixel (cx, cy) moves the centre there: a probe of the view.
 std::string probe(int cx, int cy) {
   const std::string at = std::to_string(120 + cx) + " " + std::to_string(300 + cy);
@@ -137,11 +147,11 @@ dump
 press Cancel
 )S");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.value(0, kCols), "10");
-  EXPECT_EQ(o.value(0, kRows), "512");
-  EXPECT_EQ(o.value(0, kScaleX), "0");
-  EXPECT_EQ(o.value(0, kScaleZ), "0");
-  EXPECT_EQ(o.value(0, kScaleY), "3.25");
+  expect_shown(o, {{0, kCols, "10"},
+                   {0, kRows, "512"},
+                   {0, kScaleX, "0"},
+                   {0, kScaleZ, "0"},
+                   {0, kScaleY, "3.25"}});
 }
 
 TEST_F(PanelBatch, GsiLimitOnSwitchingTypeAndGhostedFieldsKeepValues) {
@@ -160,18 +170,18 @@ dump
 press Cancel
 )S");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.value(0, kLonWDeg), "40");
-  EXPECT_EQ(o.value(0, kLonKm), "3200 (ghosted)");
-  EXPECT_EQ(o.value(1, kLonWDeg), "30");
-  EXPECT_EQ(o.value(1, kLatWDeg), "30");
-  EXPECT_EQ(o.value(1, kLonKm), "2400");
-  // Typed after the switch, a wider area stays until a popup changes again; GEOCENTRIC ghosts
-  // X and Z with their values.
-  EXPECT_EQ(o.value(2, kLonWDeg), "45");
-  EXPECT_EQ(o.value(3, kLonWDeg), "30");
-  EXPECT_EQ(o.value(3, kScaleX), "1 (ghosted)");
-  EXPECT_EQ(o.value(3, kScaleZ), "1 (ghosted)");
-  EXPECT_EQ(o.value(3, kScaleY), "2");
+  expect_shown(o, {{0, kLonWDeg, "40"},
+                   {0, kLonKm, "3200 (ghosted)"},
+                   {1, kLonWDeg, "30"},
+                   {1, kLatWDeg, "30"},
+                   {1, kLonKm, "2400"},
+                   // Typed after the switch, a wider area stays until a popup changes again;
+                   // GEOCENTRIC ghosts X and Z with their values.
+                   {2, kLonWDeg, "45"},
+                   {3, kLonWDeg, "30"},
+                   {3, kScaleX, "1 (ghosted)"},
+                   {3, kScaleZ, "1 (ghosted)"},
+                   {3, kScaleY, "2"}});
 }
 
 TEST_F(PanelBatch, OkRefusesAndCancelKeepsTheEdits) {
@@ -203,11 +213,11 @@ press Cancel
   EXPECT_NE(o.err.find("error: no data\n", first + 1), std::string::npos) << o.err;
   // South 95 was held to 90; every edit survived the refusals and the Cancel.
   EXPECT_EQ(centre_lat(o, 0), "\"South\" 90 0 0");
-  EXPECT_EQ(o.value(0, kDataDir), "\"/nowhere/\"");
-  EXPECT_EQ(o.value(0, kLatWDeg), "0");
-  EXPECT_EQ(o.value(0, kLatWSec), "1");
-  EXPECT_EQ(o.value(0, kLonWDeg), "2");
-  EXPECT_EQ(o.value(0, kCols), "77");
+  expect_shown(o, {{0, kDataDir, "\"/nowhere/\""},
+                   {0, kLatWDeg, "0"},
+                   {0, kLatWSec, "1"},
+                   {0, kLonWDeg, "2"},
+                   {0, kCols, "77"}});
 }
 
 /* ---- Map canvas -------------------------------------------------------------------------------
@@ -275,9 +285,7 @@ press Cancel
   ASSERT_EQ(o.status, 0) << o.err;
   // The band began above 90 N (canvas row 10; the pole is row 64) and is held there: the area
   // runs from 90 N to 180 - 100 x 1.40625 = 39.375 N.
-  EXPECT_EQ(o.value(0, kLatWDeg), "50");
-  EXPECT_EQ(o.value(0, kLatWMin), "37");
-  EXPECT_EQ(o.value(0, kLatWSec), "30");
+  expect_shown(o, {{0, kLatWDeg, "50"}, {0, kLatWMin, "37"}, {0, kLatWSec, "30"}});
   EXPECT_EQ(centre_lat(o, 0), "\"North\" 64 41 15");
   EXPECT_EQ(o.value(0, kLonWDeg), "70");
   // A click moves the centre to the point (canvas row 64: 90 N) and keeps both widths.
@@ -307,11 +315,11 @@ press Cancel
 press Cancel
 )S");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.value(0, 11), "16");
-  // Cancel dropped "Output texture" but not the resolution.
-  EXPECT_EQ(o.value(1, 9), "0");
-  EXPECT_EQ(o.value(1, 11), "16 (disabled)");
-  EXPECT_EQ(o.value(2, 11), "1024 (disabled)");
+  expect_shown(o, {{0, 11, "16"},
+                   // Cancel dropped "Output texture" but not the resolution.
+                   {1, 9, "0"},
+                   {1, 11, "16 (disabled)"},
+                   {2, 11, "1024 (disabled)"}});
 }
 
 TEST_F(PanelBatch, DefaultColorTakesEffectOnlyWithOk) {
@@ -334,10 +342,8 @@ press Cancel
 )S");
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string high_default = "0.7529411764705882 0.25098039215686274 0.12156862745098039";
-  EXPECT_EQ(o.value(0, 13), high_default);
-  EXPECT_EQ(o.value(1, 13), "0.1 0.2 0.3");
-  EXPECT_EQ(o.value(2, 13), high_default);
-  EXPECT_EQ(o.value(2, 18), "0 0 1");
+  expect_shown(
+      o, {{0, 13, high_default}, {1, 13, "0.1 0.2 0.3"}, {2, 13, high_default}, {2, 18, "0 0 1"}});
 }
 
 }  // namespace
