@@ -8,7 +8,7 @@ packages=(
   libfltk1.3-dev libx11-dev libblkid-dev
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
-  xvfb xauth xdotool imagemagick x11-apps gdal-bin
+  xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
 )
 
 missing=()
