@@ -121,8 +121,8 @@ int system_mount_root(const char *path, char *root, size_t size) {
     if (is_prefix_dir(e.mount_point, full) &&
         (best == nullptr || e.mount_point.size() >= best->mount_point.size()))
       best = &e;
-  if (best == nullptr) return -1;
-  std::string answer = best->mount_point == "/" ? "/" : best->mount_point + "/";
+  // In a chroot no mount entry need hold the path: the process's own root is then its volume.
+  std::string answer = best == nullptr || best->mount_point == "/" ? "/" : best->mount_point + "/";
   int n = snprintf(root, size, "%s", answer.c_str());
   return n >= 0 && static_cast<size_t>(n) < size ? 0 : -1;
 }

@@ -27,6 +27,7 @@
 #define OROGENA_PANEL_AREA_GEOMETRY_H
 
 #include "orogena/core/import_context.h"
+#include "orogena/sources/gtopo30.h"
 
 /* Fixed factors, independent of latitude. */
 #define KM_PER_LON_DEGREE 80.0
@@ -35,10 +36,9 @@
 #define AREA_MIN_WIDTH 0.0002777777777777778
 /* Widest area "GSI MEM" keeps when its mode is (re)applied, degrees. */
 #define GSI_MAX_WIDTH 30.0
-/* Source samples per degree. */
+/* Source samples per degree (GTOPO30: GTOPO30_SAMPLES_PER_DEGREE, the tile reader's). */
 #define GSI_SAMPLES_PER_LON_DEGREE 1600.0
 #define GSI_SAMPLES_PER_LAT_DEGREE 2400.0
-#define GTOPO30_SAMPLES_PER_DEGREE 120.0
 
 /* ------------------------------------------------------------------ the area itself --- */
 

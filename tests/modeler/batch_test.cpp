@@ -347,14 +347,14 @@ TEST_F(BatchHost, OrogenaWithoutRasterServicesSaysOnlyThat) {
   EXPECT_EQ(silent.err, "");
 }
 
-// Orogena's runs allocate both preview images each time (32 MiB in 4 KiB rows), so a hundred
-// runs show a leak as well as a thousand would, in a fraction of the time.
-TEST_F(BatchHost, AHundredRunsOfOrogenaCancelledAtThePanel) {
+// Each run allocates and releases both preview images: under the sanitizer build a leak of
+// any run fails the exit.
+TEST_F(BatchHost, AThousandRunsOfOrogenaCancelledAtThePanel) {
   std::string script;
-  for (int i = 0; i < 100; i++) script += "run\n";
+  for (int i = 0; i < 1000; i++) script += "run\n";
   const Outcome o = run(script, "");
   ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
-  EXPECT_NE(o.out.find("run 100: 0 points, 0 polygons\n"), std::string::npos);
+  EXPECT_NE(o.out.find("run 1000: 0 points, 0 polygons\n"), std::string::npos);
 }
 
 // Every control of the area panel gets a name of its own from the painted row texts.
@@ -418,8 +418,6 @@ TEST_F(BatchHost, OrogenaAbortedWhileReading) {
     script +=
         "hold-escape 1\nrun\nset \"Data Directory\" " + dir_ + "/\npress OK\npress OK\npress OK\n";
   const Outcome o = run(script, "");
-  if (o.err.find("no panel is open") != std::string::npos)
-    GTEST_SKIP() << "the reader does not poll the abort key yet";
   ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
   EXPECT_EQ(count_of(o.err, "info: Cancel OK!!\n"), 20);
   EXPECT_EQ(count_of(o.err, "No data"), 0);
