@@ -214,7 +214,7 @@ TEST_F(Activation, TextureThatCannotBeWrittenGivesThreeAndNoMessage) {
   const std::string good = dir_ + "/t.bmp";
   copy_text(ctx->texture_path, sizeof ctx->texture_path, good.c_str());
   EXPECT_EQ(run_ok(ctx, {}), 0);
-  if (access(good.c_str(), F_OK) != 0) GTEST_SKIP() << "the texture writer is not in yet";
+  ASSERT_EQ(access(good.c_str(), F_OK), 0) << "the texture is written even after \"No data !!\"";
   EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});  // written even without data
 
   host_.messages.clear();
@@ -226,7 +226,7 @@ TEST_F(Activation, TextureThatCannotBeWrittenGivesThreeAndNoMessage) {
 }
 
 // Readers poll the abort key; Escape held makes the cancel panel open twice, and the second
-// answer decides. Needs a reader that polls even where no file is found.
+// answer decides; the reader polls even where no file is found.
 TEST_F(Activation, EscapeDuringReading) {
   struct Case {
     std::vector<int> answers;
@@ -241,7 +241,6 @@ TEST_F(Activation, EscapeDuringReading) {
     host_.opens.clear();
     core_test::hold_escape(1);
     EXPECT_EQ(run_ok(ctx, c.answers), 0);
-    if (host_.opens.size() == 1) GTEST_SKIP() << "the reader does not poll the abort key yet";
     EXPECT_EQ(host_.opens,
               (std::vector<std::string>{"Orogena/0x0b", std::string(kCancelTitle) + "/0x13",
                                         std::string(kCancelTitle) + "/0x13"}));
