@@ -25,6 +25,24 @@ TEST(MeshRect, WorkedExample) {
   EXPECT_GE(MeshRect(35, 30).y0, 4096);  // south of the image: read, not drawn
 }
 
+TEST(DrawMesh, TakesTheCellOfTheExactProductOfOffsetAndFactor) {
+  // Mesh 5324 spans 120 columns: fx is the float nearest 1599 / 120, a hair below 13.325, so
+  // offsets 20, 60 and 100 land a hair below 266.5, 799.5 and 1332.5 and take the cell west
+  // of the half. Each cell east of those halves holds 5000 (class 43), each west 118 (2).
+  TMeshRect r = MeshRect(53, 24);
+  ASSERT_EQ(r.x1 - r.x0, 120);
+  std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide, 0);
+  for (int col : {266, 799, 1332})
+    for (int row = 0; row < MeshGridSide; ++row) {
+      grid[static_cast<size_t>(row) * MeshGridSide + col] = 118;
+      grid[static_cast<size_t>(row) * MeshGridSide + col + 1] = 5000;
+    }
+  std::vector<uint8_t> image(16777216, 0);
+  DrawMesh(image.data(), grid.data(), r);
+  for (int offset : {20, 60, 100})
+    EXPECT_EQ(image[static_cast<size_t>(r.y0) * 4096 + r.x0 + offset], 2) << "offset " << offset;
+}
+
 class GsiBuild : public ::testing::Test {
  protected:
   GsiBuild() : drive(dir / "drive") {
