@@ -27,3 +27,15 @@ endfunction()
 if(OROGENA_FUZZ)
   add_custom_target(fuzz_all)
 endif()
+
+# add_child_folders(): add every direct subfolder of the calling folder that has a
+# CMakeLists.txt, so that a new subsystem's tests or benchmarks need no edit here.
+function(add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
