@@ -1,0 +1,311 @@
+#include "platform/replace_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+/* ---- Staged files a signal should remove -------------------------------------------------- */
+
+// A fixed table, since the signal handler may touch nothing that allocates or locks.
+#define LIVE_SLOTS 32
+static char g_live_path[LIVE_SLOTS][PLATFORM_PATH_SIZE];
+static std::atomic<int> g_live_used[LIVE_SLOTS];
+
+static int register_live(const char *path) {
+  for (int i = 0; i < LIVE_SLOTS; i++) {
+    int expected = 0;
+    if (g_live_used[i].compare_exchange_strong(expected, 2)) {  // 2: being written
+      memcpy(g_live_path[i], path, strlen(path) + 1);
+      g_live_used[i].store(1);
+      return i;
+    }
+  }
+  return -1;  // not tracked: a kill then leaves this one behind
+}
+
+static void unregister_live(const char *path) {
+  for (int i = 0; i < LIVE_SLOTS; i++) {
+    if (g_live_used[i].load() == 1 && strcmp(g_live_path[i], path) == 0) {
+      g_live_used[i].store(0);
+      return;
+    }
+  }
+}
+
+static void remove_live_and_reraise(int sig) {
+  for (int i = 0; i < LIVE_SLOTS; i++) {
+    if (g_live_used[i].load() == 1) unlink(g_live_path[i]);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void platform_replace_clean_up_on_signals(void) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int sig : signals) {
+    struct sigaction old;
+    // A signal the caller ignores (nohup) or handles itself is left as it is.
+    if (sigaction(sig, NULL, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_handler = remove_live_and_reraise;
+    sigemptyset(&act.sa_mask);
+    sigaction(sig, &act, NULL);
+  }
+}
+
+/* ---- Finding the target ------------------------------------------------------------------- */
+
+static int copy_text(char *to, size_t size, const char *from) {
+  size_t n = strlen(from);
+  if (n >= size) return ENAMETOOLONG;
+  memcpy(to, from, n + 1);
+  return 0;
+}
+
+// Follows symbolic links from PATH to the file a plain open would write, which need not
+// exist yet. TARGET_STAT is filled when it does (*exists = 1).
+static int resolve_target(const char *path, char *target, struct stat *target_stat,
+                          int *exists) {
+  int err = copy_text(target, PLATFORM_PATH_SIZE, path);
+  if (err != 0) return err;
+  for (int hops = 0; hops < 40; hops++) {
+    if (lstat(target, target_stat) != 0) {
+      if (errno != ENOENT) return errno;
+      *exists = 0;
+      return 0;
+    }
+    if (!S_ISLNK(target_stat->st_mode)) {
+      *exists = 1;
+      return 0;
+    }
+    char link[PLATFORM_PATH_SIZE];
+    ssize_t n = readlink(target, link, sizeof link - 1);
+    if (n < 0) return errno;
+    if ((size_t)n >= sizeof link - 1) return ENAMETOOLONG;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      memcpy(target, link, (size_t)n + 1);
+    } else {
+      // Relative to the folder that holds the link.
+      char *slash = strrchr(target, '/');
+      size_t keep = slash == NULL ? 0 : (size_t)(slash - target) + 1;
+      if (keep + (size_t)n >= PLATFORM_PATH_SIZE) return ENAMETOOLONG;
+      memcpy(target + keep, link, (size_t)n + 1);
+    }
+  }
+  return ELOOP;
+}
+
+/* ---- Opening ------------------------------------------------------------------------------ */
+
+static std::atomic<unsigned> g_serial{0};
+
+static void clear(PlatformReplace *file) {
+  file->stream = NULL;
+  file->staged[0] = '\0';
+  file->mode = PLATFORM_REPLACE_RENAME;
+  file->ready = 0;
+}
+
+static int fail_with(PlatformReplace *file, int fd, int err) {
+  if (fd >= 0) close(fd);
+  if (file->staged[0] != '\0') unlink(file->staged);
+  clear(file);
+  return err;
+}
+
+static int open_stream(PlatformReplace *file, int fd, const char *how) {
+  file->stream = fdopen(fd, how);
+  if (file->stream == NULL) return fail_with(file, fd, errno);
+  return 0;
+}
+
+// Where the target's folder takes no new file, or a new file could not keep the owner: the
+// bytes wait in an unnamed file of the temporary folder, so nothing is left after a kill.
+static int begin_copy(PlatformReplace *file) {
+  const char *dir = getenv("TMPDIR");
+  if (dir == NULL || dir[0] == '\0') dir = "/tmp";
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    char name[PLATFORM_PATH_SIZE];
+    int n = snprintf(name, sizeof name, "%s/.replace-XXXXXX", dir);
+    if (n < 0 || (size_t)n >= sizeof name) return fail_with(file, -1, ENAMETOOLONG);
+    fd = mkostemp(name, O_CLOEXEC);
+    if (fd < 0) return fail_with(file, -1, errno);
+    unlink(name);
+  }
+  file->mode = PLATFORM_REPLACE_COPY;
+  return open_stream(file, fd, "w+b");
+}
+
+int platform_replace_begin(PlatformReplace *file, const char *path) {
+  clear(file);
+  file->target[0] = '\0';
+  if (path == NULL || path[0] == '\0') return ENOENT;
+  struct stat old;
+  int exists = 0;
+  int err = resolve_target(path, file->target, &old, &exists);
+  if (err != 0) return fail_with(file, -1, err);
+
+  if (exists && S_ISDIR(old.st_mode)) return fail_with(file, -1, EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) {
+    // Nothing can be renamed over a device; a pipe without a reader must not block us.
+    int fd = open(file->target, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_TRUNC);
+    if (fd < 0) return fail_with(file, -1, errno);
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file->mode = PLATFORM_REPLACE_DIRECT;
+    return open_stream(file, fd, "wb");
+  }
+  if (exists && faccessat(AT_FDCWD, file->target, W_OK, AT_EACCESS) != 0) {
+    return fail_with(file, -1, errno);
+  }
+
+  const char *slash = strrchr(file->target, '/');
+  size_t dir_length = slash == NULL ? 0 : (size_t)(slash - file->target) + 1;
+  const char *name = file->target + dir_length;
+  if (name[0] == '\0') return fail_with(file, -1, EISDIR);
+
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char suffix[64];
+    snprintf(suffix, sizeof suffix, ".part-%ld-%u", (long)getpid(), g_serial.fetch_add(1));
+    // The hidden name keeps as much of the target's name as the name limit leaves room for.
+    size_t room = NAME_MAX - 1 - strlen(suffix);
+    size_t keep = strlen(name) < room ? strlen(name) : room;
+    if (dir_length + 1 + keep + strlen(suffix) >= PLATFORM_PATH_SIZE) {
+      return fail_with(file, -1, ENAMETOOLONG);
+    }
+    char *out = file->staged;
+    memcpy(out, file->target, dir_length);
+    out += dir_length;
+    *out++ = '.';
+    memcpy(out, name, keep);
+    out += keep;
+    memcpy(out, suffix, strlen(suffix) + 1);
+
+    int fd = open(file->staged, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      err = errno;
+      file->staged[0] = '\0';
+      if (err == EEXIST) continue;
+      // A folder that takes no new file, where the file itself may be written.
+      if (exists && (err == EACCES || err == EPERM || err == EROFS)) return begin_copy(file);
+      return fail_with(file, -1, err);
+    }
+    register_live(file->staged);
+    if (exists) {
+      struct stat now;
+      int owner_kept = fstat(fd, &now) == 0 &&
+                       ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+                        fchown(fd, old.st_uid, old.st_gid) == 0);
+      // After the owner: a change of owner clears the set-id bits.
+      if (!owner_kept || fchmod(fd, old.st_mode & 07777) != 0) {
+        unregister_live(file->staged);
+        close(fd);
+        unlink(file->staged);
+        file->staged[0] = '\0';
+        return begin_copy(file);
+      }
+    }
+    return open_stream(file, fd, "wb");
+  }
+  return fail_with(file, -1, EEXIST);
+}
+
+/* ---- Finishing ---------------------------------------------------------------------------- */
+
+void platform_replace_abandon(PlatformReplace *file) {
+  if (file->stream != NULL) fclose(file->stream);
+  if (file->staged[0] != '\0') {
+    unlink(file->staged);
+    unregister_live(file->staged);
+  }
+  clear(file);
+}
+
+int platform_replace_finish(PlatformReplace *file) {
+  if (file->ready) return 0;
+  if (file->stream == NULL) return EBADF;
+  int err = 0;
+  if (ferror(file->stream)) err = errno != 0 ? errno : EIO;
+  if (err == 0 && fflush(file->stream) != 0) err = errno;
+  if (err == 0 && fsync(fileno(file->stream)) != 0 && errno != EINVAL && errno != EROFS) {
+    err = errno;  // a device or pipe cannot be synced, and need not be
+  }
+  if (file->mode != PLATFORM_REPLACE_COPY) {
+    FILE *stream = file->stream;
+    file->stream = NULL;
+    if (fclose(stream) != 0 && err == 0) err = errno;
+  }
+  if (err != 0) {
+    platform_replace_abandon(file);
+    return err;
+  }
+  file->ready = 1;
+  return 0;
+}
+
+// Copies the staged bytes over the target only once the space for them is reserved, so a full
+// disk is found before the first byte of the old file is overwritten.
+static int copy_over_target(PlatformReplace *file) {
+  int from = fileno(file->stream);
+  struct stat st;
+  if (fstat(from, &st) != 0) return errno;
+  int to = open(file->target, O_WRONLY | O_CLOEXEC);
+  if (to < 0) return errno;
+  int err = posix_fallocate(to, 0, st.st_size);
+  if (err == EOPNOTSUPP || err == EINVAL) err = 0;  // file systems without reservations
+  char buffer[65536];
+  off_t done = 0;
+  while (err == 0 && done < st.st_size) {
+    ssize_t got = pread(from, buffer, sizeof buffer, done);
+    if (got <= 0) {
+      err = got < 0 ? errno : EIO;
+      break;
+    }
+    for (ssize_t put = 0; put < got && err == 0;) {
+      ssize_t n = pwrite(to, buffer + put, (size_t)(got - put), done + put);
+      if (n < 0 && errno != EINTR) err = errno;
+      if (n > 0) put += n;
+    }
+    done += got;
+  }
+  if (err == 0 && ftruncate(to, st.st_size) != 0) err = errno;
+  if (err == 0 && fsync(to) != 0) err = errno;
+  if (close(to) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int platform_replace_commit(PlatformReplace *file) {
+  int err = platform_replace_finish(file);
+  if (err != 0) return err;
+  if (file->mode == PLATFORM_REPLACE_RENAME) {
+    if (rename(file->staged, file->target) != 0) err = errno;
+  } else if (file->mode == PLATFORM_REPLACE_COPY) {
+    err = copy_over_target(file);
+  }
+  if (err == 0 && file->mode == PLATFORM_REPLACE_RENAME) {
+    unregister_live(file->staged);
+    file->staged[0] = '\0';
+  }
+  platform_replace_abandon(file);
+  return err;
+}
+
+int platform_replace_commit_all(PlatformReplace *const *files, int count) {
+  int err = 0;
+  for (int i = 0; i < count && err == 0; i++) err = platform_replace_finish(files[i]);
+  for (int i = 0; i < count && err == 0; i++) err = platform_replace_commit(files[i]);
+  if (err != 0) {
+    for (int i = 0; i < count; i++) platform_replace_abandon(files[i]);
+  }
+  return err;
+}
