@@ -75,6 +75,13 @@ MeshMemory mesh_memory(const HostMesh *mesh);
  * any file that was already at the path untouched. */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);
 
+/* Whether mesh_save knows the format PATH's extension names, so that a front can refuse a
+ * save path before any work is done. */
+bool mesh_save_format_known(const std::string &path);
+
+/* The extensions mesh_save takes, for messages: ".obj, .glb". */
+const char *mesh_save_formats();
+
 }  // namespace modeler
 
 #endif

@@ -27,11 +27,22 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error
     *error = "no mesh to save";
     return false;
   }
+  if (!mesh_save_format_known(path)) {
+    *error = std::string("cannot save ") + path + ": unknown format (use " + mesh_save_formats() + ")";
+    return false;
+  }
   std::string ext = lower_extension(path);
   if (ext == ".obj") return save_obj(*mesh, path, error);
-  if (ext == ".glb") return save_glb(*mesh, path, error);
-  *error = "cannot save " + path + ": unknown format (use .obj or .glb)";
-  return false;
+  return save_glb(*mesh, path, error);
+}
+
+bool mesh_save_format_known(const std::string &path) {
+  std::string ext = lower_extension(path);
+  return ext == ".obj" || ext == ".glb";
+}
+
+const char *mesh_save_formats() {
+  return ".obj, .glb";
 }
 
 }  // namespace modeler
