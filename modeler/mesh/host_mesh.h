@@ -62,24 +62,55 @@ struct MeshMemory {
 };
 MeshMemory mesh_memory(const HostMesh *mesh);
 
-/* Saves by extension, in any letter case:
- *   .obj  Wavefront OBJ and its material library beside it (same name, .mtl): positions, the
- *         first TXUV map as texture coordinates, the first RGB map as vertex colours
- *         ("v x y z r g b"), one material per surface, faces in the corners' own order;
- *   .glb  binary glTF 2.0: POSITION, COLOR_0 and TEXCOORD_0 from the same maps (v turned to
- *         glTF's top-down convention), one triangle primitive and one material per surface;
- *         the host's left-handed frame turned into glTF's right-handed one (z negated, each
- *         triangle's corners reversed), so that a map is not mirrored.
- * OBJ coordinates are written as the mesh holds them. Each file is written beside its final name
- * and renamed over it only when complete. On failure returns false with a reason, and leaves
- * any file that was already at the path untouched. */
+/* The texture image the runs wrote for this mesh, which the saved files then use: the host
+ * records it when a run that asked for a texture returns (modeler/services). An empty path
+ * forgets it. */
+void mesh_set_texture(HostMesh *mesh, const std::string &path);
+std::string mesh_texture(const HostMesh *mesh);
+
+struct MeshSaveOptions {
+  /* .stl: how far the flat base lies below the lowest point of the terrain, in the mesh's
+   * units. Negative: the default, a twentieth of the longer horizontal side of the terrain
+   * (1 when that is 0). */
+  double stl_base_depth = -1.0;
+};
+
+/* Saves by extension, in any letter case. Every file is right-handed with its faces
+ * counter-clockwise seen from outside; the host's own frame is left-handed (x east, y up,
+ * z north), so z or the axes are turned and every polygon is listed in reverse.
+ *   .obj  Wavefront OBJ and its material library beside it (same name, .mtl), in the frame 3D
+ *         programs expect: x east, y up, north towards -z. Positions, the first RGB map as
+ *         vertex colours ("v x y z r g b", display values), the first TXUV map as texture
+ *         coordinates, smooth normals ("vn"), one material per surface.
+ *   .glb  binary glTF 2.0 in the same frame: POSITION, NORMAL, COLOR_0 (turned linear) and
+ *         TEXCOORD_0 (v counted from the top), one triangle primitive and one material per
+ *         surface; positions relative to the node's translation, so a geocentric terrain
+ *         keeps its precision in floats.
+ *   .stl  binary STL in the frame slicers expect, x east, y north, z up: a closed solid of the
+ *         terrain, walls straight down from its open edges and a flat base stl_base_depth
+ *         below its lowest point, standing on z = 0 and centred on x and y. A terrain on the
+ *         Earth's sphere (every point farther than 3,200 km from the origin) is turned so
+ *         that the up of its middle is z.
+ * Materials: with vertex colours or a texture a white base; otherwise "sea" water blue and
+ * every other surface a neutral earth colour. With the run's texture, the MTL names it
+ * (map_Kd) and the .glb embeds it as PNG, bound to the UV map (its vertex colours are then
+ * left out, since glTF would multiply the two); a texture missing at save time is left out
+ * with a note. Names that are not UTF-8 are converted (Shift-JIS) or their stray bytes
+ * replaced.
+ * Files are written beside their final names and put in place only when all are complete
+ * (an OBJ and its MTL together). On failure returns false with a reason naming the file, and
+ * leaves the files that were at the paths untouched; it never throws. */
+bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOptions &options,
+               std::vector<std::string> *notes, std::string *error);
+
+/* The same with the default options; its notes go to stderr as "info: TEXT". */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);
 
 /* Whether mesh_save knows the format PATH's extension names, so that a front can refuse a
  * save path before any work is done. */
 bool mesh_save_format_known(const std::string &path);
 
-/* The extensions mesh_save takes, for messages: ".obj, .glb". */
+/* The extensions mesh_save takes, for messages: ".obj, .glb, .stl". */
 const char *mesh_save_formats();
 
 }  // namespace modeler

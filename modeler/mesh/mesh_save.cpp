@@ -1,9 +1,15 @@
-// mesh_save: the format follows the extension.
+// mesh_save: the format follows the extension; nothing a writer throws reaches the host.
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
+#include "modeler/mesh/mesh_texture.h"
 
 namespace modeler {
 
@@ -20,29 +26,95 @@ std::string lower_extension(const std::string &path) {
 
 }  // namespace
 
-bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error) {
+bool SaveFile::begin(const std::string &path, std::string *error) {
+  path_ = path;
+  int err = platform_replace_begin(&file_, path.c_str());
+  if (err != 0) *error = "cannot write " + path + ": " + std::strerror(err);
+  return err == 0;
+}
+
+bool commit_files(SaveFile *const *files, int count, std::string *error) {
+  // Finished one by one first, so that the reason names the file that failed; the files
+  // still open are abandoned by their owners.
+  std::vector<PlatformReplace *> records;
+  for (int i = 0; i < count; i++) {
+    int err = platform_replace_finish(files[i]->record());
+    if (err != 0) {
+      *error = "cannot write " + files[i]->path() + ": " + std::strerror(err);
+      return false;
+    }
+    records.push_back(files[i]->record());
+  }
+  int err = platform_replace_commit_all(records.data(), count);
+  if (err != 0 && count > 0)
+    *error = "cannot write " + files[0]->path() + ": " + std::strerror(err);
+  return err == 0;
+}
+
+std::string texture_for_save(const HostMesh &mesh, std::vector<std::string> *notes) {
+  if (mesh.texture_path.empty()) return "";
+  if (texture_present(mesh.texture_path)) return mesh.texture_path;
+  notes->push_back("texture " + mesh.texture_path + " is missing: the mesh is saved without it");
+  return "";
+}
+
+void mesh_set_texture(HostMesh *mesh, const std::string &path) {
+  if (mesh == nullptr) return;
+  try {
+    mesh->texture_path = path;
+  } catch (...) {
+    mesh->texture_path.clear();
+  }
+}
+
+std::string mesh_texture(const HostMesh *mesh) {
+  return mesh == nullptr ? std::string() : mesh->texture_path;
+}
+
+bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOptions &options,
+               std::vector<std::string> *notes, std::string *error) {
   std::string ignored;
+  std::vector<std::string> no_notes;
   if (error == nullptr) error = &ignored;
-  if (mesh == nullptr) {
-    *error = "no mesh to save";
-    return false;
+  if (notes == nullptr) notes = &no_notes;
+  try {
+    if (mesh == nullptr) {
+      *error = "no mesh to save";
+      return false;
+    }
+    if (!mesh_save_format_known(path)) {
+      *error =
+          std::string("cannot save ") + path + ": unknown format (use " + mesh_save_formats() + ")";
+      return false;
+    }
+    std::string ext = lower_extension(path);
+    if (ext == ".obj") return save_obj(*mesh, path, notes, error);
+    if (ext == ".stl") return save_stl(*mesh, path, options, error);
+    return save_glb(*mesh, path, notes, error);
+  } catch (const std::bad_alloc &) {
+    *error = "not enough memory to save " + path;
+  } catch (const std::exception &e) {
+    *error = "cannot save " + path + ": " + e.what();
+  } catch (...) {
+    *error = "cannot save " + path;
   }
-  if (!mesh_save_format_known(path)) {
-    *error = std::string("cannot save ") + path + ": unknown format (use " + mesh_save_formats() + ")";
-    return false;
-  }
-  std::string ext = lower_extension(path);
-  if (ext == ".obj") return save_obj(*mesh, path, error);
-  return save_glb(*mesh, path, error);
+  return false;
+}
+
+bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error) {
+  std::vector<std::string> notes;
+  bool saved = mesh_save(mesh, path, MeshSaveOptions(), &notes, error);
+  for (const std::string &note : notes) std::fprintf(stderr, "info: %s\n", note.c_str());
+  return saved;
 }
 
 bool mesh_save_format_known(const std::string &path) {
   std::string ext = lower_extension(path);
-  return ext == ".obj" || ext == ".glb";
+  return ext == ".obj" || ext == ".glb" || ext == ".stl";
 }
 
 const char *mesh_save_formats() {
-  return ".obj, .glb";
+  return ".obj, .glb, .stl";
 }
 
 }  // namespace modeler

@@ -5,13 +5,46 @@
 #define MODELER_MESH_MESH_SAVE_H
 
 #include <string>
+#include <vector>
+
+#include "modeler/mesh/host_mesh.h"
+#include "platform/replace_file.h"
 
 namespace modeler {
 
-struct HostMesh;
+// Each may throw (std::bad_alloc, a library's exception); mesh_save catches everything.
+bool save_obj(const HostMesh &mesh, const std::string &path, std::vector<std::string> *notes,
+              std::string *error);
+bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::string> *notes,
+              std::string *error);
+bool save_stl(const HostMesh &mesh, const std::string &path, const MeshSaveOptions &options,
+              std::string *error);
 
-bool save_obj(const HostMesh &mesh, const std::string &path, std::string *error);
-bool save_glb(const HostMesh &mesh, const std::string &path, std::string *error);
+// A file being written through the file layer, abandoned (the target left as it was) unless it
+// was committed, also when a writer throws.
+class SaveFile {
+ public:
+  SaveFile() : file_() {}
+  SaveFile(const SaveFile &) = delete;
+  SaveFile &operator=(const SaveFile &) = delete;
+  ~SaveFile() { platform_replace_abandon(&file_); }
+
+  // False with "cannot write PATH: reason".
+  bool begin(const std::string &path, std::string *error);
+  std::FILE *stream() { return file_.stream; }
+  PlatformReplace *record() { return &file_; }
+  const std::string &path() const { return path_; }
+
+ private:
+  PlatformReplace file_;
+  std::string path_;
+};
+
+// Commits files that belong together: all or none replace their targets.
+bool commit_files(SaveFile *const *files, int count, std::string *error);
+
+// The texture the saved files use: the mesh's, when it is there; otherwise empty, with a note.
+std::string texture_for_save(const HostMesh &mesh, std::vector<std::string> *notes);
 
 }  // namespace modeler
 

@@ -58,6 +58,8 @@ struct HostMesh {
   std::vector<std::string> surface_names;
   std::unordered_map<std::string, std::uint16_t> surface_ids;
 
+  std::string texture_path; /* the runs' texture image; empty: none */
+
   MachineMemoryGate gate;
   int last_vmap = -1; /* the map of the last pntVMap call */
 

@@ -8,15 +8,17 @@
 #include <ostream>
 #include <streambuf>
 
+#include "modeler/mesh/mesh_frame.h"
+#include "modeler/mesh/mesh_look.h"
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
-#include "modeler/mesh/staged_file.h"
+#include "modeler/mesh/mesh_texture.h"
 
 namespace modeler {
 
 namespace {
 
-// tinygltf writes to a std::ostream; this one passes the bytes to the staged file's stream,
+// tinygltf writes to a std::ostream; this one passes the bytes to the file layer's stream,
 // whose error state the commit checks.
 class FileOut : public std::streambuf {
  public:
@@ -60,13 +62,12 @@ int add_accessor(tinygltf::Model *model, int view, std::size_t offset, int compo
   return static_cast<int>(model->accessors.size() - 1);
 }
 
-// Builds the whole asset. The host's frame is left-handed (x east, y up, z north on a terrain,
-// polygons clockwise seen from their front); glTF's is right-handed with counter-clockwise
-// fronts. So z is negated and every triangle is listed in reverse: the map is not mirrored and
-// its faces still look up. Positions are stored as floats relative to the centre of the
-// mesh's bounds, which the node puts back as its translation: a geocentric terrain lies
-// 6,400 km from the origin, where a float alone would keep only half a metre.
-bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *error) {
+// Builds the whole asset in glTF's frame (mesh_frame.h). Positions are stored as floats
+// relative to the centre of the mesh's bounds, which the node puts back as its translation: a
+// geocentric terrain lies 6,400 km from the origin, where a float alone would keep only half a
+// metre. TEXTURE is the path of the run's texture, or empty.
+bool build_model(const HostMesh &mesh, const std::string &texture, tinygltf::Model *model,
+                 std::vector<std::string> *notes, std::string *error) {
   model->asset.version = "2.0";
   model->asset.generator = "Orogena modeler stand-in";
   const std::size_t points = mesh.point_count();
@@ -77,6 +78,19 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
   if (rgb != nullptr && rgb->dim < 3) rgb = nullptr;
   if (uv != nullptr && uv->dim < 2) uv = nullptr;
 
+  /* --- The texture, as PNG; without a UV map it has nothing to be bound to --- */
+  std::vector<unsigned char> png;
+  if (uv != nullptr && !texture.empty()) {
+    std::string why;
+    if (!texture_as_png(texture, &png, &why)) {
+      notes->push_back("texture " + texture + " left out: " + why);
+      png.clear();
+    }
+  }
+  // glTF multiplies vertex colours into the texture; both show the same ramp, so the image,
+  // the finer of the two, is shown alone.
+  if (!png.empty()) rgb = nullptr;
+
   /* --- Triangles per surface: a polygon of n corners is a fan of n - 2 --- */
   const std::size_t surfaces = mesh.surface_names.size();
   std::vector<std::uint64_t> triangles(surfaces, 0);
@@ -85,29 +99,24 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
     triangles[mesh.polygon_surfaces[f]] += mesh.corner_counts[f] - 2u;
     total_triangles += mesh.corner_counts[f] - 2u;
   }
+  const bool normals = total_triangles != 0;
   std::uint64_t bytes =
-      std::uint64_t(points) * (12 + (rgb ? 12 : 0) + (uv ? 8 : 0)) + total_triangles * 12;
+      std::uint64_t(points) * (12 + (normals ? 12 : 0) + (rgb ? 12 : 0) + (uv ? 8 : 0)) +
+      total_triangles * 12 + png.size() + 4;
   if (bytes > kMaxBinary) {
     *error = "the mesh is too large for one .glb file";
     return false;
   }
 
-  double lo[3], hi[3];
-  for (int k = 0; k < 3; k++) lo[k] = hi[k] = mesh.xyz[k];
-  for (std::size_t p = 1; p < points; p++)
-    for (int k = 0; k < 3; k++) {
-      lo[k] = std::min(lo[k], mesh.xyz[3 * p + k]);
-      hi[k] = std::max(hi[k], mesh.xyz[3 * p + k]);
-    }
   double centre[3];
-  for (int k = 0; k < 3; k++) centre[k] = lo[k] + (hi[k] - lo[k]) * 0.5;
+  mesh_centre(mesh, centre);
 
   model->buffers.resize(1);
   std::vector<unsigned char> &data = model->buffers[0].data;
   data.reserve(static_cast<std::size_t>(bytes));
   std::map<std::string, int> attributes;
 
-  /* --- POSITION, with the bounds the format requires --- */
+  /* --- POSITION, north turned to -z, with the bounds the format requires --- */
   {
     float fmin[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                      std::numeric_limits<float>::max()};
@@ -119,6 +128,10 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
       for (int k = 0; k < 3; k++) {
         float v = static_cast<float>(mesh.xyz[3 * p + k] - centre[k]);
         if (k == 2) v = -v;
+        if (!std::isfinite(v)) {
+          *error = "the mesh's coordinates are too large for a .glb file";
+          return false;
+        }
         out[3 * p + k] = v;
         fmin[k] = std::min(fmin[k], v);
         fmax[k] = std::max(fmax[k], v);
@@ -131,7 +144,18 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
     attributes["POSITION"] = acc;
   }
 
-  /* --- COLOR_0: points without a colour are white --- */
+  /* --- NORMAL: smooth, unit length --- */
+  if (normals) {
+    std::vector<float> n = smooth_normals(mesh);
+    std::size_t offset = data.size();
+    data.resize(offset + points * 12);
+    std::memcpy(data.data() + offset, n.data(), points * 12);
+    int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
+    attributes["NORMAL"] =
+        add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC3);
+  }
+
+  /* --- COLOR_0: linear, as glTF defines it; points without a colour are white --- */
   if (rgb != nullptr) {
     std::size_t offset = data.size();
     data.resize(offset + points * 12);
@@ -139,7 +163,7 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
     for (std::size_t p = 0; p < points; p++) {
       float c[4];
       if (!rgb->get(static_cast<std::uint32_t>(p), c)) c[0] = c[1] = c[2] = 1.0f;
-      for (int k = 0; k < 3; k++) out[3 * p + k] = std::min(1.0f, std::max(0.0f, c[k]));
+      for (int k = 0; k < 3; k++) out[3 * p + k] = srgb_to_linear(c[k]);
     }
     int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
     attributes["COLOR_0"] =
@@ -182,27 +206,55 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
     data.resize(index_offset + at * 4);
     std::uint32_t *out = reinterpret_cast<std::uint32_t *>(data.data() + index_offset);
     std::vector<std::size_t> next = first;
-    std::size_t corner = 0;
-    for (std::size_t f = 0; f < mesh.polygon_count(); f++) {
-      std::size_t &w = next[mesh.polygon_surfaces[f]];
-      int n = mesh.corner_counts[f];
-      for (int k = 1; k + 1 < n; k++) {
-        out[w++] = mesh.corners[corner];
-        out[w++] = mesh.corners[corner + k + 1];
-        out[w++] = mesh.corners[corner + k];
-      }
-      corner += static_cast<std::size_t>(n);
-    }
+    for_each_saved_triangle(
+        mesh, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint16_t surface) {
+          std::size_t &w = next[surface];
+          out[w++] = a;
+          out[w++] = b;
+          out[w++] = c;
+        });
     int view = add_view(model, index_offset, at * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+
+    /* --- The texture image, embedded --- */
+    int texture_index = -1;
+    if (!png.empty()) {
+      std::size_t offset = data.size();
+      data.insert(data.end(), png.begin(), png.end());
+      int image_view = add_view(model, offset, png.size(), 0);
+      while (data.size() % 4 != 0) data.push_back(0);
+      tinygltf::Image image;
+      image.name = "texture";
+      image.bufferView = image_view;
+      image.mimeType = "image/png";
+      model->images.push_back(image);
+      tinygltf::Sampler sampler;
+      sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+      sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+      sampler.wrapS = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+      sampler.wrapT = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+      model->samplers.push_back(sampler);
+      tinygltf::Texture gtexture;
+      gtexture.sampler = 0;
+      gtexture.source = 0;
+      model->textures.push_back(gtexture);
+      texture_index = 0;
+    }
 
     /* --- One material and one primitive per surface --- */
     for (std::size_t s = 0; s < surfaces; s++) {
       if (triangles[s] == 0) continue;
+      SurfaceLook look = surface_look(mesh.surface_names[s], rgb != nullptr, texture_index >= 0);
       tinygltf::Material material;
-      material.name = mesh.surface_names[s];
-      material.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+      material.name = utf8_name(mesh.surface_names[s]);
+      material.pbrMetallicRoughness.baseColorFactor = {srgb_to_linear(look.srgb[0]),
+                                                       srgb_to_linear(look.srgb[1]),
+                                                       srgb_to_linear(look.srgb[2]), 1.0};
       material.pbrMetallicRoughness.metallicFactor = 0.0;
       material.pbrMetallicRoughness.roughnessFactor = 1.0;
+      if (texture_index >= 0) {
+        material.pbrMetallicRoughness.baseColorTexture.index = texture_index;
+        material.pbrMetallicRoughness.baseColorTexture.texCoord = 0;
+      }
       model->materials.push_back(material);
 
       tinygltf::Primitive prim;
@@ -231,26 +283,23 @@ bool build_model(const HostMesh &mesh, tinygltf::Model *model, std::string *erro
 
 }  // namespace
 
-bool save_glb(const HostMesh &mesh, const std::string &path, std::string *error) {
+bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::string> *notes,
+              std::string *error) {
   tinygltf::Model model;
-  try {
-    if (!build_model(mesh, &model, error)) return false;
-    StagedFile file;
-    if (!file.open(path, error)) return false;
-    {
-      FileOut buffer(file.stream());
-      std::ostream stream(&buffer);
-      tinygltf::TinyGLTF writer;
-      if (!writer.WriteGltfSceneToStream(&model, stream, false, true) || !stream) {
-        *error = "cannot write " + path;
-        return false;
-      }
+  if (!build_model(mesh, texture_for_save(mesh, notes), &model, notes, error)) return false;
+  SaveFile file;
+  if (!file.begin(path, error)) return false;
+  {
+    FileOut buffer(file.stream());
+    std::ostream stream(&buffer);
+    tinygltf::TinyGLTF writer;
+    if (!writer.WriteGltfSceneToStream(&model, stream, false, true) || !stream) {
+      *error = "cannot write " + path;
+      return false;
     }
-    return file.commit(error);
-  } catch (const std::bad_alloc &) {
-    *error = "not enough memory to save " + path;
-    return false;
   }
+  SaveFile *one[] = {&file};
+  return commit_files(one, 1, error);
 }
 
 }  // namespace modeler
