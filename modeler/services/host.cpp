@@ -1,5 +1,7 @@
 #include "modeler/services/host.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "modeler/services/panels.h"
@@ -70,6 +72,19 @@ LWGlobalFunc *Host::global_function() const {
 
 void Host::end_activation() {
   release_monitors();
+  if (!output_texture_ || texture_path_.empty()) return;
+  // Kept absolute: a later save may run from another folder.
+  std::string path = texture_path_;
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+  }
+  mesh_set_texture(mesh_, path);
+}
+
+void Host::remember_texture_form(bool output_texture, const std::string &path) {
+  output_texture_ = output_texture;
+  texture_path_ = path;
 }
 
 void *Host::service(const char *name) const {

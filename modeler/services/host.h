@@ -51,8 +51,13 @@ class Host {
   Front &front() { return front_; }
   const std::string &images_dir() const { return images_dir_; }
 
-  // After each activation: releases what only lived for it (monitors).
+  // After each activation: releases what only lived for it (monitors), and hands the mesh
+  // the texture the run wrote (remember_texture_form), so that saved meshes use it.
   void end_activation();
+
+  // The form service tells what a posted form said about a texture: its "Output texture"
+  // switch and its "Texture File" path, as the module reads them when the form returns.
+  void remember_texture_form(bool output_texture, const std::string &path);
 
   void *service(const char *name) const;
 
@@ -61,6 +66,8 @@ class Host {
   std::string images_dir_;
   std::set<std::string> withheld_;
   HostMesh *mesh_;
+  bool output_texture_ = false;
+  std::string texture_path_;
   LWModCommand command_;
 };
 

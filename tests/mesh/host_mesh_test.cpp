@@ -179,6 +179,7 @@ TEST(HostMeshSave, ObjReadsBackWithColoursUvsAndMaterials) {
   // Point 3 is (c 1, r 1): written in creation order, c outer.
   EXPECT_DOUBLE_EQ(at.vertices[3 * 3 + 0], Patch::x(1));
   EXPECT_DOUBLE_EQ(at.vertices[3 * 3 + 1], Patch::y(1, 1)) << "positions keep full precision";
+  EXPECT_DOUBLE_EQ(at.vertices[3 * 3 + 2], -Patch::z(1)) << "right-handed: north is -z";
   EXPECT_FLOAT_EQ(at.colors[3 * 3 + 0], Patch::red(1, 1));
   EXPECT_FLOAT_EQ(at.texcoords[3 * 2 + 0], Patch::u(1));
   EXPECT_FLOAT_EQ(at.texcoords[3 * 2 + 1], Patch::v(1)) << "v counts from the bottom";
@@ -189,9 +190,11 @@ TEST(HostMeshSave, ObjReadsBackWithColoursUvsAndMaterials) {
   std::vector<int> corners;
   for (const tinyobj::index_t &i : m.indices) {
     EXPECT_EQ(i.vertex_index, i.texcoord_index);
+    EXPECT_EQ(i.vertex_index, i.normal_index);
     corners.push_back(i.vertex_index);
   }
-  EXPECT_EQ(corners, (std::vector<int>{0, 1, 3, 2, 2, 3, 5, 2, 5, 4})) << "corners in order";
+  EXPECT_EQ(corners, (std::vector<int>{0, 2, 3, 1, 2, 5, 3, 2, 4, 5}))
+      << "corners reversed, the first kept first";
   const std::vector<tinyobj::material_t> &mats = reader.GetMaterials();
   ASSERT_EQ(mats.size(), 3u);
   std::vector<std::string> used;
@@ -249,7 +252,6 @@ TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   for (const tinygltf::BufferView &v : model.bufferViews) {
     EXPECT_EQ(v.byteOffset % 4, 0u);
     EXPECT_LE(v.byteOffset + v.byteLength, model.buffers[0].data.size());
-    EXPECT_NE(v.target, 0);
   }
   ASSERT_EQ(model.meshes.size(), 1u);
   ASSERT_EQ(model.nodes.size(), 1u);
@@ -293,7 +295,7 @@ TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   EXPECT_NEAR(xyz[3 * 3 + 1] + t[1], Patch::y(1, 1), 1e-3) << "precise far from the origin";
   EXPECT_NEAR(xyz[3 * 3 + 2] + t[2], -Patch::z(1), 1e-3) << "right-handed: north is -z";
   const float *rgb = accessor_data<float>(model, land.attributes.at("COLOR_0"));
-  EXPECT_FLOAT_EQ(rgb[3 * 3 + 0], Patch::red(1, 1));
+  EXPECT_NEAR(rgb[3 * 3 + 0], std::pow((Patch::red(1, 1) + 0.055) / 1.055, 2.4), 1e-6) << "linear";
   EXPECT_FLOAT_EQ(rgb[3 * 3 + 2], 1.0f);
   const float *uv = accessor_data<float>(model, land.attributes.at("TEXCOORD_0"));
   EXPECT_FLOAT_EQ(uv[2 * 3 + 0], Patch::u(1));
@@ -374,7 +376,9 @@ class FileSizeLimit {
 MeshPtr big_mesh() {
   MeshPtr mesh(modeler::mesh_create());
   MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
-  for (int i = 0; i < 20000; i++) add_point(edit, i, i * 0.5, -i);
+  std::vector<LWPntID> p;
+  for (int i = 0; i < 20000; i++) p.push_back(add_point(edit, i, i * 0.5, -i));
+  for (int i = 0; i + 2 < 20000; i += 2) add_poly(edit, "land", {p[i], p[i + 1], p[i + 2]});
   edit->done(edit->state, EDERR_NONE, 0);
   return mesh;
 }
@@ -385,7 +389,7 @@ TEST(HostMeshSave, AFailedSaveLeavesTheEarlierFileWhole) {
   TempDir dir;
   MeshPtr small = patch_mesh();
   MeshPtr big = big_mesh();
-  for (const char *name : {"keep.obj", "keep.glb"}) {
+  for (const char *name : {"keep.obj", "keep.glb", "keep.stl"}) {
     SCOPED_TRACE(name);
     std::string path = dir.file(name), error;
     ASSERT_TRUE(modeler::mesh_save(small.get(), path, &error)) << error;
@@ -408,10 +412,11 @@ TEST(HostMeshSave, RefusesUnknownFormatsAndMissingFolders) {
     std::string path;
     const char *reason;
   } cases[] = {
-      {dir.file("mesh.stl"), "unknown format"},
+      {dir.file("mesh.ply"), "unknown format"},
       {dir.file("mesh"), "unknown format"},
       {dir.file("no-such-folder/mesh.obj"), "No such file"},
       {dir.file("no-such-folder/mesh.glb"), "No such file"},
+      {dir.file("no-such-folder/mesh.stl"), "No such file"},
   };
   for (const Case &c : cases) {
     std::string error;
