@@ -5,6 +5,7 @@
 #include <tiny_obj_loader.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,11 +94,18 @@ TEST_F(MeshBatch, ImportSavedAsGlbWithItsTexture) {
   EXPECT_EQ(model.materials.at(land.material).name, "land");
   EXPECT_EQ(model.accessors.at(land.indices).count, 4802u * 3);
   EXPECT_EQ(model.accessors.at(land.attributes.at("POSITION")).count, 2500u);
-  EXPECT_EQ(model.accessors.at(land.attributes.at("COLOR_0")).count, 2500u);
+  EXPECT_EQ(model.accessors.at(land.attributes.at("NORMAL")).count, 2500u);
   EXPECT_EQ(model.accessors.at(land.attributes.at("TEXCOORD_0")).count, 2500u);
 
-  // The caps brought the texture to 80 x 80: 80 rows of 240 bytes after the header.
+  // The caps brought the texture to 80 x 80: 80 rows of 240 bytes after the header. The host
+  // learned it from the options form, and the .glb carries it, bound to the UV map, in place
+  // of the vertex colours that would tint it twice.
   EXPECT_EQ(std::filesystem::file_size(texture), 54u + 80u * 240u);
+  ASSERT_EQ(model.images.size(), 1u);
+  EXPECT_EQ(model.images[0].width, 80);
+  EXPECT_EQ(model.images[0].height, 80);
+  EXPECT_EQ(model.materials.at(land.material).pbrMetallicRoughness.baseColorTexture.index, 0);
+  EXPECT_EQ(land.attributes.count("COLOR_0"), 0u);
 }
 
 TEST_F(MeshBatch, ImportSavedAsObjWithQuads) {
@@ -114,6 +122,21 @@ TEST_F(MeshBatch, ImportSavedAsObjWithQuads) {
   EXPECT_EQ(reader.GetShapes()[0].mesh.num_face_vertices.size(), 2401u);
   ASSERT_EQ(reader.GetMaterials().size(), 1u);
   EXPECT_EQ(reader.GetMaterials()[0].name, "land");
+}
+
+TEST_F(MeshBatch, ImportSavedAsAPrintableStl) {
+  Outcome o = run(script(""), "--save terrain.stl");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string path = dir_.file("terrain.stl");
+  std::ifstream in(path, std::ios::binary);
+  char head[84];
+  ASSERT_TRUE(in.read(head, 84));
+  std::uint32_t count;
+  std::memcpy(&count, head + 80, 4);
+  // The terrain's 4,802 triangles, as many again in the base, and two per open edge of the
+  // 49 x 49-cell outline for the walls.
+  EXPECT_EQ(count, 2u * 4802 + 2u * 4 * 49);
+  EXPECT_EQ(std::filesystem::file_size(path), 84u + 50u * count);
 }
 
 TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {
