@@ -9,16 +9,25 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
+  chromium
 )
+# Node may come from elsewhere than Debian; Debian's npm only where there is none.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The npm packages of the real-client tests, at the versions tests/clients/package-lock.json pins.
+clients="$(cd "$(dirname "$0")/.." && pwd)/tests/clients"
+if [ ! -d "$clients/node_modules" ] || [ "$clients/package-lock.json" -nt "$clients/node_modules" ]; then
+  npm ci --prefix "$clients" --no-audit --no-fund >/dev/null
+fi
