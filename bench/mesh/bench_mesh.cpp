@@ -7,6 +7,8 @@
 //          the colour and UV maps: build_mesh through orogena_lib into a fresh host mesh, then
 //          mesh_save to a .glb in a temporary directory. Targets: build + save under 1 s; the
 //          host's mesh at most 64 bytes per point and 16 per triangle.
+// saves:   the same mesh saved with its normals as .glb, .obj (with its .mtl) and .stl, and as
+//          a .glb that embeds the 1024 x 1024 texture as PNG. Target: each under 1 s.
 // texture: write_texture of a full 1024 x 1024 grid (3,145,782 bytes). Target: 100 MB/s.
 #include <math.h>
 #include <stdio.h>
@@ -160,6 +162,38 @@ int main(int argc, char **argv) {
       "texture 1024 x 1024: %.1f ms, %.0f MB/s   (target >= 100 MB/s; CPU time %.1f ms, "
       "%.0f MB/s)\n",
       ms, 3145782.0 / 1e6 / (ms / 1e3), cpu, 3145782.0 / 1e6 / (cpu / 1e3));
+
+  /* --- Saves of one mesh, each format with its normals --- */
+  g_mesh = modeler::mesh_create();
+  if (build_mesh(ctx) != RESULT_OK) return 1;
+  const std::string base = std::string(dir) + "/terrain";
+  struct Save {
+    const char *label, *ext;
+    bool texture;
+  } saves[] = {{".glb", ".glb", false},
+               {".obj + .mtl", ".obj", false},
+               {".stl (solid)", ".stl", false},
+               {".glb + texture", ".glb", true}};
+  for (const Save &save : saves) {
+    modeler::mesh_set_texture(g_mesh, save.texture ? std::string(dir) + "/tex.bmp" : "");
+    std::vector<double> ms_list, cpu_list;
+    for (int i = 0; i < rounds; i++) {
+      std::string error;
+      double c0 = cpu_ms();
+      double t0 = now_ms();
+      bool saved = modeler::mesh_save(g_mesh, base + save.ext, &error);
+      ms_list.push_back(now_ms() - t0);
+      cpu_list.push_back(cpu_ms() - c0);
+      if (!saved) {
+        fprintf(stderr, "save %s: %s\n", save.ext, error.c_str());
+        return 1;
+      }
+    }
+    printf("save %-16s %8.1f ms   (target < 1000 ms; CPU time %.1f ms)\n", save.label,
+           median(ms_list), median(cpu_list));
+  }
+  modeler::mesh_destroy(g_mesh);
+  for (const char *ext : {".obj", ".mtl", ".stl"}) unlink((base + ext).c_str());
 
   release_run_buffers(ctx);
   free(ctx);
