@@ -27,7 +27,7 @@ const char kUsage[] =
     "usage: render-mesh --obj MESH.obj --out VIEW.png [--title TEXT] [--exaggeration N]\n"
     "                   [--colors mesh|atlas] [--size WIDTHxHEIGHT]\n"
     "\n"
-    "Draws a terrain mesh (x east, y up, z north) in an oblique shaded view. Heights are\n"
+    "Draws a terrain mesh (x east, y up, north towards -z) in an oblique shaded view. Heights are\n"
     "exaggerated so that the relief is a sixth of the mesh's width (or N times, if given).\n";
 
 struct Vec {
@@ -125,7 +125,8 @@ int main(int argc, char **argv) {
   std::vector<Vec> pos(points);
   Vec lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
   for (size_t p = 0; p < points; ++p) {
-    pos[p] = {attrib.vertices[3 * p], attrib.vertices[3 * p + 1], attrib.vertices[3 * p + 2]};
+    // The saved OBJ has north towards -z; this view keeps the host's z north.
+    pos[p] = {attrib.vertices[3 * p], attrib.vertices[3 * p + 1], -attrib.vertices[3 * p + 2]};
     lo = {std::min(lo.x, pos[p].x), std::min(lo.y, pos[p].y), std::min(lo.z, pos[p].z)};
     hi = {std::max(hi.x, pos[p].x), std::max(hi.y, pos[p].y), std::max(hi.z, pos[p].z)};
   }
