@@ -416,6 +416,24 @@ TEST(MeshFiles, StlRefusesAMeshWithoutPolygons) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("t.stl")));
 }
 
+TEST(MeshFiles, CoordinatesBeyondAFloatAreRefusedWhereFilesHoldFloats) {
+  TempDir dir;
+  tf::MeshPtr mesh(modeler::mesh_create());
+  MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
+  double xyz[3][3] = {{0, 0, 0}, {1e300, 0, 0}, {0, 0, 1e300}};
+  LWPntID p[3];
+  for (int i = 0; i < 3; i++) p[i] = edit->addPoint(edit->state, xyz[i]);
+  edit->addPoly(edit->state, LWPOLTYPE_FACE, nullptr, "land", 3, p);
+  edit->done(edit->state, EDERR_NONE, 0);
+  for (const char *name : {"t.glb", "t.stl"}) {
+    std::string error;
+    EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error)) << name;
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+  }
+  EXPECT_TRUE(save(mesh.get(), dir.file("t.obj"))) << "an OBJ holds any double";
+}
+
 /* ---- Names that are not UTF-8 ------------------------------------------------------------ */
 
 TEST(MeshFiles, NamesThatAreNotUtf8AreSavedConverted) {
