@@ -103,8 +103,13 @@ struct MeshSaveOptions {
 bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOptions &options,
                std::vector<std::string> *notes, std::string *error);
 
-/* The same with the default options; its notes go to stderr as "info: TEXT". */
+/* The same with the options the mesh was given (mesh_set_save_options; the defaults unless a
+ * host option set them); its notes go to stderr as "info: TEXT". */
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error);
+
+/* The options the three-argument mesh_save uses for this mesh, for a host option such as a
+ * base depth given on the command line. */
+void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options);
 
 /* Whether mesh_save knows the format PATH's extension names, so that a front can refuse a
  * save path before any work is done. */

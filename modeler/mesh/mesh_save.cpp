@@ -67,6 +67,10 @@ void mesh_set_texture(HostMesh *mesh, const std::string &path) {
   }
 }
 
+void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options) {
+  if (mesh != nullptr) mesh->save_options = options;
+}
+
 std::string mesh_texture(const HostMesh *mesh) {
   return mesh == nullptr ? std::string() : mesh->texture_path;
 }
@@ -103,7 +107,8 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOpti
 
 bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error) {
   std::vector<std::string> notes;
-  bool saved = mesh_save(mesh, path, MeshSaveOptions(), &notes, error);
+  bool saved = mesh_save(mesh, path, mesh != nullptr ? mesh->save_options : MeshSaveOptions(),
+                         &notes, error);
   for (const std::string &note : notes) std::fprintf(stderr, "info: %s\n", note.c_str());
   return saved;
 }

@@ -59,6 +59,7 @@ struct HostMesh {
   std::unordered_map<std::string, std::uint16_t> surface_ids;
 
   std::string texture_path; /* the runs' texture image; empty: none */
+  MeshSaveOptions save_options;
 
   MachineMemoryGate gate;
   int last_vmap = -1; /* the map of the last pntVMap call */

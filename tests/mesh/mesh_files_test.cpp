@@ -394,7 +394,7 @@ TEST(MeshFiles, StlIsAWatertightSolidOnTheBed) {
   }
 }
 
-TEST(MeshFiles, StlBaseDepthDefaultsToATwentiethOfTheLongerSide) {
+TEST(MeshFiles, StlBaseDepthIsATwentiethOfTheLongerSideUnlessSet) {
   TempDir dir;
   tf::MeshPtr mesh = tf::build();
   ASSERT_TRUE(save(mesh.get(), dir.file("t.stl")));
@@ -405,6 +405,19 @@ TEST(MeshFiles, StlBaseDepthDefaultsToATwentiethOfTheLongerSide) {
     for (int v = 0; v < 3; v++)
       if (t[3 * v + 2] > 0.0f) lo = std::min(lo, t[3 * v + 2]);
   EXPECT_FLOAT_EQ(lo, 500.0f / 20.0f);
+
+  // A host option gives the mesh its depth; the plain save uses it.
+  modeler::MeshSaveOptions options;
+  options.stl_base_depth = 7.0;
+  modeler::mesh_set_save_options(mesh.get(), options);
+  std::string error;
+  ASSERT_TRUE(modeler::mesh_save(mesh.get(), dir.file("t.stl"), &error)) << error;
+  ASSERT_TRUE(stl.read(dir.file("t.stl")));
+  lo = HUGE_VALF;
+  for (const auto &t : stl.triangles)
+    for (int v = 0; v < 3; v++)
+      if (t[3 * v + 2] > 0.0f) lo = std::min(lo, t[3 * v + 2]);
+  EXPECT_FLOAT_EQ(lo, 7.0f);
 }
 
 TEST(MeshFiles, StlRefusesAMeshWithoutPolygons) {
