@@ -10,6 +10,7 @@ packages=(
   libnetcdf-dev ferret-datasets
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
   chromium
+  admesh
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)
