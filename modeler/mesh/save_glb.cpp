@@ -286,7 +286,10 @@ bool build_model(const HostMesh &mesh, const std::string &texture, tinygltf::Mod
 bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::string> *notes,
               std::string *error) {
   tinygltf::Model model;
-  if (!build_model(mesh, texture_for_save(mesh, notes), &model, notes, error)) return false;
+  // A texture needs the UV map to be bound to.
+  const std::string texture =
+      first_vmap(mesh, LWVMAP_TXUV) != nullptr ? texture_for_save(mesh, notes) : std::string();
+  if (!build_model(mesh, texture, &model, notes, error)) return false;
   SaveFile file;
   if (!file.begin(path, error)) return false;
   {
