@@ -289,7 +289,10 @@ bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::st
   // A texture needs the UV map to be bound to.
   const std::string texture =
       first_vmap(mesh, LWVMAP_TXUV) != nullptr ? texture_for_save(mesh, notes) : std::string();
-  if (!build_model(mesh, texture, &model, notes, error)) return false;
+  if (!build_model(mesh, texture, &model, notes, error)) {
+    *error = "cannot save " + path + ": " + *error;
+    return false;
+  }
   SaveFile file;
   if (!file.begin(path, error)) return false;
   {
