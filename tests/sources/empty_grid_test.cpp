@@ -13,8 +13,8 @@ TEST(GridIndex, NothingLandsInAnEmptyGrid) {
   struct {
     double scaled;
     int32_t size, index;
-  } cases[] = {{-0.5, 0, -1}, {0.0, 0, -1}, {-0.999, 0, -1}, {-0.5, 1, 0}, {0.999, 1, 0},
-               {1.0, 1, -1},  {-1.0, 1, -1}, {5.5, 6, 5},    {-0.5, -3, -1}};
+  } cases[] = {{-0.5, 0, -1}, {0.0, 0, -1},  {-0.999, 0, -1}, {-0.5, 1, 0},  {0.999, 1, 0},
+               {1.0, 1, -1},  {-1.0, 1, -1}, {5.5, 6, 5},     {-0.5, -3, -1}};
   for (const auto &c : cases)
     EXPECT_EQ(index_in(c.scaled, c.size), c.index) << c.scaled << " in " << c.size;
 }
@@ -38,8 +38,10 @@ class EmptyGrid : public ::testing::TestWithParam<EmptyCase> {
   void expect_no_samples_unless_grid(ImportContext *ctx) {
     const EmptyCase &c = GetParam();
     EXPECT_TRUE(g_host.messages.empty());
-    if (c.cols == 0 || c.rows == 0) EXPECT_EQ(ctx->samples_found, 0);
-    else EXPECT_GT(ctx->samples_found, 0);
+    if (c.cols == 0 || c.rows == 0)
+      EXPECT_EQ(ctx->samples_found, 0);
+    else
+      EXPECT_GT(ctx->samples_found, 0);
   }
   ScratchDir dir_;
 };
@@ -66,13 +68,10 @@ TEST_P(EmptyGrid, Gtopo30TilesAddNothing) {
   expect_no_samples_unless_grid(ctx.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EmptyGrid,
-                         ::testing::Values(EmptyCase{"no_column", 0, 4, 4},
-                                           EmptyCase{"no_row", 4, 0, 4},
-                                           EmptyCase{"no_texture_pixel", 4, 4, 0},
-                                           EmptyCase{"nothing", 0, 0, 0}),
-                         [](const ::testing::TestParamInfo<EmptyCase> &info) {
-                           return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EmptyGrid,
+    ::testing::Values(EmptyCase{"no_column", 0, 4, 4}, EmptyCase{"no_row", 4, 0, 4},
+                      EmptyCase{"no_texture_pixel", 4, 4, 0}, EmptyCase{"nothing", 0, 0, 0}),
+    [](const ::testing::TestParamInfo<EmptyCase> &info) { return std::string(info.param.what); });
 
 }  // namespace
