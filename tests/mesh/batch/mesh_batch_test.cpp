@@ -125,6 +125,20 @@ TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no-such-folder")));
 }
 
+// A path the field cannot hold stops the run before any work; the previous path is not
+// written instead (a texture of 32 would there replace the first run's 80 x 80).
+TEST_F(MeshBatch, ATexturePathTooLongToHoldStopsTheRun) {
+  const std::string texture = dir_.file("terrain.bmp");
+  const std::string too_long = dir_.file(std::string(260, 'p') + ".bmp");
+  std::string second = script(too_long);
+  second.insert(second.rfind("press OK\npress OK"), "set \"Texture resolution\" 32\n");
+  Outcome o = run(script(texture) + second, "--save terrain.obj");
+  EXPECT_NE(o.err.find("error: Can't Open..."), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Texture File"), std::string::npos) << o.err;
+  EXPECT_EQ(std::filesystem::file_size(texture), 54u + 80u * 240u);
+  EXPECT_EQ(o.err.find("error:"), o.err.rfind("error:")) << "one message: " << o.err;
+}
+
 TEST_F(MeshBatch, CappedGridBeyondMemoryFailsBeforeAnythingIsAllocated) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
