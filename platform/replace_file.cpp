@@ -1,5 +1,8 @@
 #include "platform/replace_file.h"
 
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1 /* fopencookie */
+#endif
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -72,8 +75,7 @@ static int copy_text(char *to, size_t size, const char *from) {
 
 // Follows symbolic links from PATH to the file a plain open would write, which need not
 // exist yet. TARGET_STAT is filled when it does (*exists = 1).
-static int resolve_target(const char *path, char *target, struct stat *target_stat,
-                          int *exists) {
+static int resolve_target(const char *path, char *target, struct stat *target_stat, int *exists) {
   int err = copy_text(target, PLATFORM_PATH_SIZE, path);
   if (err != 0) return err;
   for (int hops = 0; hops < 40; hops++) {
@@ -113,18 +115,75 @@ static void clear(PlatformReplace *file) {
   file->staged[0] = '\0';
   file->mode = PLATFORM_REPLACE_RENAME;
   file->ready = 0;
+  file->sink = NULL;
+}
+
+// The stream writes through a sink of our own, so that the errno of a failed write is kept
+// for finish: a stdio stream remembers only that some write failed.
+typedef struct Sink {
+  int fd;
+  int error;
+} Sink;
+
+static ssize_t sink_write(void *cookie, const char *bytes, size_t size) {
+  Sink *sink = (Sink *)cookie;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(sink->fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (sink->error == 0) sink->error = n < 0 ? errno : EIO;
+      return done > 0 ? (ssize_t)done : -1;
+    }
+    done += (size_t)n;
+  }
+  return (ssize_t)done;
+}
+
+static ssize_t sink_read(void *cookie, char *bytes, size_t size) {
+  return read(((Sink *)cookie)->fd, bytes, size);
+}
+
+static int sink_seek(void *cookie, off64_t *offset, int whence) {
+  off_t at = lseek(((Sink *)cookie)->fd, (off_t)*offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+static int sink_close(void *cookie) {
+  Sink *sink = (Sink *)cookie;
+  int rc = close(sink->fd);
+  free(sink);
+  return rc;
+}
+
+static int sink_fd(const PlatformReplace *file) {
+  return ((const Sink *)file->sink)->fd;
 }
 
 static int fail_with(PlatformReplace *file, int fd, int err) {
   if (fd >= 0) close(fd);
-  if (file->staged[0] != '\0') unlink(file->staged);
+  if (file->staged[0] != '\0') {
+    unlink(file->staged);
+    unregister_live(file->staged);
+  }
   clear(file);
   return err;
 }
 
 static int open_stream(PlatformReplace *file, int fd, const char *how) {
-  file->stream = fdopen(fd, how);
-  if (file->stream == NULL) return fail_with(file, fd, errno);
+  Sink *sink = (Sink *)malloc(sizeof(Sink));
+  if (sink == NULL) return fail_with(file, fd, ENOMEM);
+  sink->fd = fd;
+  sink->error = 0;
+  cookie_io_functions_t io = {sink_read, sink_write, sink_seek, sink_close};
+  file->stream = fopencookie(sink, how, io);
+  if (file->stream == NULL) {
+    free(sink);
+    return fail_with(file, fd, errno);
+  }
+  file->sink = sink;
   return 0;
 }
 
@@ -203,9 +262,9 @@ int platform_replace_begin(PlatformReplace *file, const char *path) {
     register_live(file->staged);
     if (exists) {
       struct stat now;
-      int owner_kept = fstat(fd, &now) == 0 &&
-                       ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
-                        fchown(fd, old.st_uid, old.st_gid) == 0);
+      int owner_kept =
+          fstat(fd, &now) == 0 && ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+                                   fchown(fd, old.st_uid, old.st_gid) == 0);
       // After the owner: a change of owner clears the set-id bits.
       if (!owner_kept || fchmod(fd, old.st_mode & 07777) != 0) {
         unregister_live(file->staged);
@@ -235,14 +294,15 @@ int platform_replace_finish(PlatformReplace *file) {
   if (file->ready) return 0;
   if (file->stream == NULL) return EBADF;
   int err = 0;
-  if (ferror(file->stream)) err = errno != 0 ? errno : EIO;
-  if (err == 0 && fflush(file->stream) != 0) err = errno;
-  if (err == 0 && fsync(fileno(file->stream)) != 0 && errno != EINVAL && errno != EROFS) {
+  const Sink *sink = (const Sink *)file->sink;
+  if (fflush(file->stream) != 0 || ferror(file->stream)) err = sink->error != 0 ? sink->error : EIO;
+  if (err == 0 && fsync(sink->fd) != 0 && errno != EINVAL && errno != EROFS) {
     err = errno;  // a device or pipe cannot be synced, and need not be
   }
   if (file->mode != PLATFORM_REPLACE_COPY) {
     FILE *stream = file->stream;
     file->stream = NULL;
+    file->sink = NULL;  // the close frees it
     if (fclose(stream) != 0 && err == 0) err = errno;
   }
   if (err != 0) {
@@ -256,7 +316,7 @@ int platform_replace_finish(PlatformReplace *file) {
 // Copies the staged bytes over the target only once the space for them is reserved, so a full
 // disk is found before the first byte of the old file is overwritten.
 static int copy_over_target(PlatformReplace *file) {
-  int from = fileno(file->stream);
+  int from = sink_fd(file);
   struct stat st;
   if (fstat(from, &st) != 0) return errno;
   int to = open(file->target, O_WRONLY | O_CLOEXEC);
@@ -267,6 +327,7 @@ static int copy_over_target(PlatformReplace *file) {
   off_t done = 0;
   while (err == 0 && done < st.st_size) {
     ssize_t got = pread(from, buffer, sizeof buffer, done);
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       err = got < 0 ? errno : EIO;
       break;

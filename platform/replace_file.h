@@ -20,7 +20,8 @@
  *   fputs("...", out.stream);
  *   err = platform_replace_commit(&out);   // closes the stream in every case
  *
- * Functions return 0 or an errno value. A record that was begun must be committed or
+ * Functions return 0 or an errno value; a failed write is reported by finish or commit with
+ * the errno of the write itself (ENOSPC, EFBIG, EIO). A record that was begun must be committed or
  * abandoned; both leave it closed and can be called again harmlessly.
  */
 #ifndef PLATFORM_REPLACE_FILE_H
@@ -35,11 +36,13 @@ extern "C" {
 #define PLATFORM_PATH_SIZE 4096
 
 typedef struct PlatformReplace {
-  FILE *stream;                       /* what the caller writes to; NULL when closed */
-  char target[PLATFORM_PATH_SIZE];    /* the file replaced, symbolic links followed */
-  char staged[PLATFORM_PATH_SIZE];    /* the staged file, "" when there is none */
-  int mode;                           /* PLATFORM_REPLACE_RENAME, _COPY or _DIRECT */
-  int ready;                          /* finished: flushed, synced and closed */
+  FILE *stream;                    /* what the caller writes to; NULL when closed */
+  char target[PLATFORM_PATH_SIZE]; /* the file replaced, symbolic links followed */
+  char staged[PLATFORM_PATH_SIZE]; /* the staged file, "" when there is none */
+  int mode;                        /* PLATFORM_REPLACE_RENAME, _COPY or _DIRECT */
+  int ready;                       /* finished: flushed, synced and closed */
+  void *sink;                      /* private: the descriptor under the stream, and the
+                                      errno of its first failed write */
 } PlatformReplace;
 
 enum {

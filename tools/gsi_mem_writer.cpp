@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/atomic_file.h"
+#include "tools/save_file.h"
 
 namespace sample {
 
@@ -115,7 +115,7 @@ bool write_mem_file(const std::string &path, const MeshIndex &mesh, const MemGri
     return false;
   }
 
-  AtomicFile file;
+  SaveFile file;
   if (!file.open(path, error)) return false;
   file.write(record, sizeof record);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/atomic_file.h"
+#include "tools/save_file.h"
 
 namespace sample {
 
@@ -71,7 +71,7 @@ bool write_header(const std::string &path, const TileSpec &tile, std::string *er
     *error = path + ": header text too long";
     return false;
   }
-  AtomicFile file;
+  SaveFile file;
   if (!file.open(path, error)) return false;
   file.write(text, static_cast<std::size_t>(n));
   return file.commit(error);
@@ -91,7 +91,7 @@ bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const R
     columns[static_cast<std::size_t>(c)] = lon_weight(relief, tile.west + (c + 0.5) * step);
 
   /* --- Row by row, north to south, high byte first --- */
-  AtomicFile file;
+  SaveFile file;
   if (!file.open(base + ".DEM", error)) return false;
   std::vector<unsigned char> row(static_cast<std::size_t>(tile.columns()) * 2);
   TileStats local;

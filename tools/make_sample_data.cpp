@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/atomic_file.h"
 #include "tools/etopo5_reader.h"
+#include "tools/folders.h"
 #include "tools/gsi_mem_writer.h"
 #include "tools/gtopo30_writer.h"
+#include "tools/save_file.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::string read_text(const std::string &path) {
 }
 
 bool write_text(const std::string &path, const std::string &text, std::string *error) {
-  AtomicFile file;
+  SaveFile file;
   if (!file.open(path, error)) return false;
   file.write(text.data(), text.size());
   return file.commit(error);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/atomic_file.h"
+#include "tools/save_file.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -127,7 +127,7 @@ bool Picture::save_png(const std::string &path, std::string *error) const {
     *error = path + ": cannot encode PNG";
     return false;
   }
-  AtomicFile file;
+  SaveFile file;
   if (!file.open(path, error)) return false;
   file.write(png.data(), png.size());
   return file.commit(error);

@@ -55,6 +55,12 @@ bool parse_mouse(const std::vector<std::string> &w, Action *a, std::string *why)
 
 bool split_words(const std::string &line, std::vector<std::string> *words, std::string *error) {
   words->clear();
+  // Every value ends up as a C string (a path, a control's text): a NUL would cut it there and
+  // silently name something else.
+  if (line.find('\0') != std::string::npos) {
+    *error = "a NUL byte cannot be part of a script line";
+    return false;
+  }
   size_t i = 0;
   const size_t n = line.size();
   while (i < n) {

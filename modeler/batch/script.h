@@ -35,7 +35,7 @@ struct Action {
   int count = 0;
 };
 
-// Splits a line into words; false, with a reason, for an unterminated quote.
+// Splits a line into words; false, with a reason, for an unterminated quote or a NUL byte.
 bool split_words(const std::string &line, std::vector<std::string> *words, std::string *error);
 
 // Parses a whole script. False with "line N: reason" at the first bad line.

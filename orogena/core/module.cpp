@@ -14,9 +14,13 @@ void reset_module_state(void) {
 
 /* ---- What the host sees ------------------------------------------------------------------ */
 
-void *module_startup(void) { return (void *)4; }
+void *module_startup(void) {
+  return (void *)4;
+}
 
-void module_shutdown(void *server_data) { (void)server_data; }
+void module_shutdown(void *server_data) {
+  (void)server_data;
+}
 
 static LWServerRecord g_servers[] = {
     {LW_CLASS_COMMAND_SEQUENCE, "Orogena", import_activate, NULL},
@@ -25,8 +29,7 @@ static LWServerRecord g_servers[] = {
 
 extern "C" __attribute__((visibility("default"))) LWModuleDescriptor _mod_descrip;
 LWModuleDescriptor _mod_descrip = {
-    LW_MODULE_SYNC, LW_MODULE_VERSION, LW_MACHINE_WORD, module_startup, module_shutdown,
-    g_servers,
+    LW_MODULE_SYNC, LW_MODULE_VERSION, LW_MACHINE_WORD, module_startup, module_shutdown, g_servers,
 };
 
 /* ---- One run ----------------------------------------------------------------------------- */
@@ -43,6 +46,11 @@ static int run_steps(ImportContext *ctx) {
   if (rc != RESULT_OK) return rc;
   if ((rc = load_preview_images(ctx)) != RESULT_OK) return rc;
   if ((rc = open_area_panel(ctx)) != RESULT_OK) return rc;
+  if (ctx->make_texture && ctx->texture_path[0] == '\0') {
+    // Refused as typed (empty, or too long to hold whole): no other file may take its place.
+    show_error(ctx, "Can't Open...", "Texture File: no path, or one too long (259 bytes at most)");
+    return RESULT_REPORTED;
+  }
   if ((rc = alloc_grids(ctx)) != RESULT_OK) return rc;
   if (open_cancel_panel(ctx) != RESULT_OK) return RESULT_REPORTED;
   ctx->samples_found = 0;

@@ -49,6 +49,9 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
 /* ---- Points (points.cpp) ------------------------------------------------------------- */
 
 void find_elevation_range(ImportContext *ctx, MeshBuild *build);
+/* 1 when every position the point pass would make is a finite single-precision number;
+ * build_mesh refuses the scale with a message otherwise, before the edit begins. */
+int positions_in_range(const ImportContext *ctx);
 int add_points_projection(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
 int add_points_geocentric(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
 /* v is the raw mean, or -1.0 for a position without data. */

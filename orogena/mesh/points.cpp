@@ -1,3 +1,4 @@
+#include <float.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -81,15 +82,20 @@ static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, doubl
   return 1;
 }
 
+// Ground metres between two grid positions, east and north.
+static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
+  if (ctx->data_type == DATA_TYPE_GTOPO30) {
+    *sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;
+    *sz = ctx->lat_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_rows;
+  } else {
+    *sx = ctx->lon_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_cols;
+    *sz = ctx->lat_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_rows * 1.5;
+  }
+}
+
 int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   double sx, sz;
-  if (ctx->data_type == DATA_TYPE_GTOPO30) {
-    sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;
-    sz = ctx->lat_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_rows;
-  } else {
-    sx = ctx->lon_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_cols;
-    sz = ctx->lat_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_rows * 1.5;
-  }
+  projection_steps(ctx, &sx, &sz);
   double hc = (ctx->grid_cols - 1) * 0.5;
   double hr = (ctx->grid_rows - 1) * 0.5;
   for (int32_t c = 0; c < ctx->grid_cols; c++) {
@@ -135,6 +141,61 @@ int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
   return RESULT_OK;
 }
 
+/* ---- Range of the positions ---------------------------------------------------------- */
+
+// Hosts keep and save positions as single-precision numbers: a position beyond that range
+// (or not a number, as infinity times 0 gives) would become an infinite point in a saved file,
+// or a point the host refuses. Every coordinate is a product that grows toward the grid's
+// edges and the elevation extremes, so the positions there, worked out as the point pass works
+// them out, bound all the others.
+static int coordinate_ok(double v) {
+  return isfinite(v) && fabs(v) <= (double)FLT_MAX;
+}
+
+static void elevation_extremes(const ImportContext *ctx, double e[3], int *count) {
+  double lo = 0.0, hi = 0.0;
+  int found = 0;
+  for (int32_t c = 0; c < ctx->grid_cols; c++)
+    for (int32_t r = 0; r < ctx->grid_rows; r++) {
+      if (ctx->grid_count[c][r] <= 0) continue;
+      double v = ctx->grid_sum[c][r];
+      if (!found || v < lo) lo = v;
+      if (!found || v > hi) hi = v;
+      found = 1;
+    }
+  *count = 0;
+  if (found) {
+    e[(*count)++] = lo;
+    e[(*count)++] = hi;
+  }
+  if (ctx->make_sea_polygon) e[(*count)++] = ctx->sea_level;
+}
+
+int positions_in_range(const ImportContext *ctx) {
+  double e[3];
+  int count;
+  elevation_extremes(ctx, e, &count);
+  if (ctx->coordinate_mode == COORDINATE_GEOCENTRIC) {
+    // Each coordinate is the radius times sines and cosines.
+    for (int i = 0; i < count; i++)
+      if (!coordinate_ok(e[i] * ctx->scale_y + EARTH_RADIUS)) return 0;
+    return 1;
+  }
+  double sx, sz;
+  projection_steps(ctx, &sx, &sz);
+  double hc = (ctx->grid_cols - 1) * 0.5;
+  double hr = (ctx->grid_rows - 1) * 0.5;
+  int32_t last_c = ctx->grid_cols - 1, last_r = ctx->grid_rows - 1;
+  if (!coordinate_ok((0 - hc) * sx * ctx->scale_x) ||
+      !coordinate_ok((last_c - hc) * sx * ctx->scale_x) ||
+      !coordinate_ok((0 - hr) * ctx->scale_z * sz) ||
+      !coordinate_ok((last_r - hr) * ctx->scale_z * sz))
+    return 0;
+  for (int i = 0; i < count; i++)
+    if (!coordinate_ok(e[i] * ctx->scale_y)) return 0;
+  return 1;
+}
+
 /* ---- The build ----------------------------------------------------------------------- */
 
 // One block, all null. The machine is asked first: on a system that over-commits, a block
@@ -171,6 +232,10 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
 
 int build_mesh(ImportContext *ctx) {
   if (ctx->mod_command == NULL || ctx->mod_command->editBegin == NULL) return RESULT_NO_LOCAL;
+  if (!positions_in_range(ctx)) {
+    show_error(ctx, "Scale too large.", "Positions would lie beyond what a mesh can hold.");
+    return RESULT_REPORTED;
+  }
   MeshBuild build = {NULL, NULL, 0.0, 0.0};
   build.edit = ctx->mod_command->editBegin(0, 0, 1);
   if (build.edit == NULL) return RESULT_NO_LOCAL;

@@ -1,10 +1,9 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "orogena/mesh/mesh_build.h"
+#include "platform/replace_file.h"
 
 #define BMP_HEADER_SIZE 54
 #define BMP_INFO_SIZE 40
@@ -12,52 +11,33 @@
 
 /* ---- The file ------------------------------------------------------------------------ */
 
-// A texture is written beside its path and renamed over it once complete, so that a failed
-// write never destroys the image an earlier run left there. A path that is not a regular file
-// is written directly: nothing can be renamed over a device, and a symbolic link is meant to
-// be written through.
-static char g_staged_path[TEXT_FIELD_SIZE + 16];
+// A texture is staged beside its path and put in place once complete, so that a failed write
+// never destroys the image an earlier run left there; the file layer keeps a link, the file's
+// mode and owner, and two runs writing one path apart.
+static PlatformReplace g_texture_out;
 
 static int texture_size_of(const ImportContext *ctx) {
   return ctx->texture_size > 0 ? ctx->texture_size : 0;
 }
 
 int open_texture_file(ImportContext *ctx) {
-  g_staged_path[0] = '\0';
+  ctx->file = NULL;
   if (ctx->texture_path[0] == '\0') return RESULT_CANT_OPEN;
-  struct stat st;
-  int direct = lstat(ctx->texture_path, &st) == 0 && !S_ISREG(st.st_mode);
-  const char *path = ctx->texture_path;
-  if (!direct) {
-    int n = snprintf(g_staged_path, sizeof g_staged_path, "%s.partial", ctx->texture_path);
-    if (n < 0 || (size_t)n >= sizeof g_staged_path) {
-      g_staged_path[0] = '\0';
-      return RESULT_CANT_OPEN;
-    }
-    path = g_staged_path;
-  }
-  ctx->file = fopen(path, "wb");
-  if (ctx->file == NULL) {
-    g_staged_path[0] = '\0';
-    return RESULT_CANT_OPEN;
-  }
+  if (platform_replace_begin(&g_texture_out, ctx->texture_path) != 0) return RESULT_CANT_OPEN;
+  ctx->file = g_texture_out.stream;
   return RESULT_OK;
 }
 
-// Closes the file; a staged file becomes the texture when everything was written, else it is
-// removed. Data the stream still held counts: a flush that fails is a failed write.
+// The staged file becomes the texture when everything was written, else it is removed. Data
+// the stream still held counts: a flush that fails is a failed write.
 static int close_texture_file(ImportContext *ctx, int rc) {
   if (ctx->file == NULL) return rc;
-  int failed = fflush(ctx->file) != 0;
-  if (fclose(ctx->file) != 0) failed = 1;
   ctx->file = NULL;
-  if (failed && rc == RESULT_OK) rc = RESULT_CANT_WRITE;
-  if (g_staged_path[0] != '\0') {
-    if (rc == RESULT_OK && rename(g_staged_path, ctx->texture_path) != 0) rc = RESULT_CANT_WRITE;
-    if (rc != RESULT_OK) unlink(g_staged_path);
-    g_staged_path[0] = '\0';
+  if (rc != RESULT_OK) {
+    platform_replace_abandon(&g_texture_out);
+    return rc;
   }
-  return rc;
+  return platform_replace_commit(&g_texture_out) == 0 ? RESULT_OK : RESULT_CANT_WRITE;
 }
 
 /* ---- Header -------------------------------------------------------------------------- */

@@ -139,10 +139,16 @@ static void form_get_name(unsigned int vid, char *out) {
   out[n] = '\0';
 }
 
-// A path longer than the field is not taken: a cut path would name another file.
+// A path longer than the field is not taken: a cut path would name another file, and keeping
+// the previous one would write where the user no longer asked. The field is left empty, which
+// the run refuses before any work.
 static void form_get_path(unsigned int vid, char *out) {
   const char *v = (const char *)g_xpanel->formGet(g_panel, vid);
-  if (v == NULL || strnlen(v, TEXT_FIELD_SIZE) >= TEXT_FIELD_SIZE) return;
+  if (v == NULL) return;
+  if (strnlen(v, TEXT_FIELD_SIZE) >= TEXT_FIELD_SIZE) {
+    out[0] = '\0';
+    return;
+  }
   copy_text(out, TEXT_FIELD_SIZE, v);
 }
 

@@ -1,32 +1,54 @@
 #include "orogena/sources/data_search.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/file_open.h"
 #include "platform/paths.h"
 
 // The wanted name while a search runs, the full path of the match at its end. Only one
 // search runs at a time.
 static char g_search_path[SEARCH_PATH_SIZE];
 
-int find_data_file(ImportContext *ctx) {
-  if (copy_text(g_search_path, sizeof g_search_path, ctx->file_path) != 0) return 1;
-  char root[SEARCH_PATH_SIZE];
-  if (copy_text(root, sizeof root, ctx->data_dir) != 0) return 1;
-  if (search_directory(root, 0) != 0) return 1;
-  // A path that does not fit file_path whole is not handed on: a cut path would name
-  // another file.
-  if (strlen(g_search_path) >= sizeof ctx->file_path) return 1;
-  copy_text(ctx->file_path, sizeof ctx->file_path, g_search_path);
+// Folders already entered, by device and inode, with the depth they were entered at. A folder
+// reached again (through a link back up, or by two links) is entered again only from nearer
+// the data directory, where more levels below it are allowed: a file within the depth limit is
+// still found (by its path without the detour), and the work no longer grows as a power of the
+// links. When the record is full, further folders go unrecorded; the depth limit still ends
+// the search.
+#define SEARCH_SEEN_MAX 4096
+typedef struct SeenFolder {
+  dev_t dev;
+  ino_t ino;
+  int depth;
+} SeenFolder;
+static SeenFolder g_seen[SEARCH_SEEN_MAX];
+static int g_seen_count;
+
+// 1 when the folder was searched from this depth or nearer; else records it and gives 0.
+static int seen_before(const char *directory, int depth) {
+  struct stat st;
+  if (stat(directory, &st) != 0) return 0;  // the listing will say what is wrong
+  for (int i = 0; i < g_seen_count; i++) {
+    if (g_seen[i].dev != st.st_dev || g_seen[i].ino != st.st_ino) continue;
+    if (g_seen[i].depth <= depth) return 1;
+    g_seen[i].depth = depth;
+    return 0;
+  }
+  if (g_seen_count < SEARCH_SEEN_MAX)
+    g_seen[g_seen_count++] = SeenFolder{st.st_dev, st.st_ino, depth};
   return 0;
 }
 
-int search_directory(const char *directory, int depth) {
+static int match_entry(const platform_dir_entry *entry, const char *directory);
+
+// Searches `directory` (ending in the separator) and the folders below it; the caller's depth
+// is 0 for the root. 0 when the wanted name was found.
+static int search_directory(const char *directory, int depth) {
   depth++;
   if (depth > SEARCH_MAX_DEPTH) return 1;
+  if (seen_before(directory, depth)) return 1;
 
   // One buffer per level: first the listing pattern, then each subfolder's path.
   char path[SEARCH_PATH_SIZE];
@@ -54,7 +76,8 @@ int search_directory(const char *directory, int depth) {
   return result;
 }
 
-int match_entry(const platform_dir_entry *entry, const char *directory) {
+// 0 when the entry is the wanted file; the search buffer then holds directory + name.
+static int match_entry(const platform_dir_entry *entry, const char *directory) {
   if (entry->is_dir) return 1;
   if (strcmp(entry->name, g_search_path) != 0) return 1;
   char full[SEARCH_PATH_SIZE];
@@ -64,18 +87,22 @@ int match_entry(const platform_dir_entry *entry, const char *directory) {
   return 0;
 }
 
-// Only a regular file is data: a pipe would block the open or the reads for ever, and a
-// folder opens on POSIX but cannot be read. The open itself must not wait for a pipe's writer.
-int open_data_file(ImportContext *ctx) {
-  ctx->file = NULL;
-  int fd = open(ctx->file_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 1;
-  struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (ctx->file = fdopen(fd, "rb")) == NULL) {
-    close(fd);
-    return 1;
-  }
+int find_data_file(ImportContext *ctx) {
+  if (copy_text(g_search_path, sizeof g_search_path, ctx->file_path) != 0) return 1;
+  char root[SEARCH_PATH_SIZE];
+  if (copy_text(root, sizeof root, ctx->data_dir) != 0) return 1;
+  g_seen_count = 0;
+  if (search_directory(root, 0) != 0) return 1;
+  // A path that does not fit file_path whole is not handed on: a cut path would name
+  // another file.
+  if (strlen(g_search_path) >= sizeof ctx->file_path) return 1;
+  copy_text(ctx->file_path, sizeof ctx->file_path, g_search_path);
   return 0;
+}
+
+// Only a regular file is data: a pipe would block the open or the reads for ever, and a
+// folder opens on POSIX but cannot be read.
+int open_data_file(ImportContext *ctx) {
+  ctx->file = platform_fopen_regular(ctx->file_path);
+  return ctx->file != NULL ? 0 : 1;
 }

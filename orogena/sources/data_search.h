@@ -12,7 +12,8 @@
  *
  * data_dir must end with the path separator: names are appended to it as they are. Files are
  * found in data_dir and up to four folder levels below it; folders whose names begin with
- * "." are never entered. Nothing is cached: every call walks the tree afresh.
+ * "." are never entered. A folder reached again through links is not searched again (unless
+ * from nearer the data directory). Nothing is cached: every call walks the tree afresh.
  */
 #ifndef OROGENA_SOURCES_DATA_SEARCH_H
 #define OROGENA_SOURCES_DATA_SEARCH_H
@@ -25,13 +26,6 @@
 
 /* 0 when found (file_path then holds the full path), 1 when not (file_path unchanged). */
 int find_data_file(ImportContext *ctx);
-
-/* Searches `directory` (ending in the separator) and the folders below it; the caller's
- * depth is 0 for the root. 0 when the wanted name was found. */
-int search_directory(const char *directory, int depth);
-
-/* 0 when the entry is the wanted file; the search buffer then holds directory + name. */
-int match_entry(const platform_dir_entry *entry, const char *directory);
 
 /* Opens file_path for binary reading into ctx->file: 0, or 1 when it cannot be opened or is
  * not a regular file (a pipe, a device, a folder). */

@@ -10,9 +10,10 @@
 
 #include <stdint.h>
 
-/* trunc(scaled) when it lies in 0..size-1, else -1. `scaled` already holds the + 0.5. */
+/* trunc(scaled) when it lies in 0..size-1, else -1. `scaled` already holds the + 0.5.
+ * A grid of size 0 takes nothing: values between -1 and 0 cut to 0, which it does not have. */
 static inline int32_t index_in(double scaled, int32_t size) {
-  if (!(scaled > -1.0 && scaled < (double)size)) return -1;
+  if (size <= 0 || !(scaled > -1.0 && scaled < (double)size)) return -1;
   return (int32_t)scaled;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "orogena/mesh/mesh_build.h"
 #include "tests/mesh/fake_host.h"
@@ -118,6 +119,48 @@ TEST(MeshPoints, ScaleYZeroFlattensBothModes) {
         EXPECT_EQ(p[1], 0.0);
       else
         EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 6400000.0, 1e-6);
+    }
+  }
+}
+
+// A scale that takes a position beyond single precision (which every saved mesh uses), or
+// makes it not a number, is refused before the edit begins; the largest that fits is taken.
+TEST(MeshPoints, AScaleBeyondTheRangeOfPositionsIsRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct {
+    int mode;
+    double x, y, z;
+    bool sea;
+    int code;
+  } cases[] = {
+      {COORDINATE_PROJECTION, 1e300, 1, 1, false, RESULT_REPORTED},
+      {COORDINATE_PROJECTION, 1, 1e308, 1, false, RESULT_REPORTED},
+      {COORDINATE_PROJECTION, 1, 1, 1e308, false, RESULT_REPORTED},
+      {COORDINATE_PROJECTION, inf, 1, 1, false, RESULT_REPORTED},
+      {COORDINATE_GEOCENTRIC, 1, 1e300, 1, false, RESULT_REPORTED},
+      {COORDINATE_GEOCENTRIC, 1e308, 1, 1e308, false, RESULT_OK},  // only y scales there
+      {COORDINATE_PROJECTION, 1e30, 1e30, 1e30, false, RESULT_OK},
+      {COORDINATE_PROJECTION, 1, 1e36, 1, true, RESULT_REPORTED},  // sea level -1e3 x 1e36
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << ": " << k.x << " " << k.y << " " << k.z);
+    MeshRun run(4, 3);
+    run.ctx->coordinate_mode = k.mode;
+    run.ctx->scale_x = k.x;
+    run.ctx->scale_y = k.y;
+    run.ctx->scale_z = k.z;
+    run.ctx->make_sea_polygon = k.sea;
+    run.ctx->sea_level = -1000.0;
+    if (k.sea) run.ctx->grid_count[0][0] = 0;
+    EXPECT_EQ(run.build(), k.code);
+    if (k.code == RESULT_OK) {
+      EXPECT_EQ(run.edit.points.size(), 12u);
+      for (const auto &p : run.edit.points)
+        for (double v : p) EXPECT_LE(std::fabs(v), std::numeric_limits<float>::max());
+    } else {
+      EXPECT_EQ(run.edit.calls, "") << "no edit begun";
+      ASSERT_EQ(FakeMessages::shown().size(), 1u);
+      EXPECT_EQ(FakeMessages::shown()[0], "error: Scale too large.");
     }
   }
 }

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "orogena/mesh/mesh_build.h"
 #include "tests/mesh/fake_host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -123,6 +128,26 @@ int open_descriptors() {
   closedir(dir);
   return n;
 }
+
+// File writes beyond `bytes` fail (EFBIG) while the object lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  struct rlimit saved_;
+  void (*old_handler_)(int);
+};
 
 }  // namespace
 
@@ -300,13 +325,152 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
   EXPECT_EQ(read_all(path).size(), 938u) << "a later run overwrites it";
 }
 
-TEST(Texture, ALinkIsWrittenThrough) {
+TEST(Texture, ALinkIsFollowedAndItsTargetReplacedSafely) {
   TempDir dir;
   const std::string target = dir.file("real.bmp"), link = dir.file("link.bmp");
-  std::ofstream(target) << "old";
+  {
+    TextureRun first(16, target);
+    ASSERT_EQ(write_texture(first.ctx), RESULT_OK);
+  }
+  const std::string good = read_all(target);
   std::filesystem::create_symlink(target, link);
-  TextureRun run(16, link);
+  {
+    TextureRun big(1024, link);
+    FileSizeLimit limit(100000);
+    EXPECT_EQ(write_texture(big.ctx), RESULT_REPORTED);
+  }
+  EXPECT_EQ(read_all(target), good) << "a full disk keeps the image at the link's target";
+  TextureRun run(17, link);
   ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(std::filesystem::file_size(target), 822u);
+  EXPECT_EQ(std::filesystem::file_size(target), 938u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+// Writers of one path, each with its own colours, started together; a reader meanwhile. Every
+// image anyone sees at the path is one writer's whole image.
+TEST(Texture, ConcurrentWritersEachLeaveAWholeImage) {
+  const int kWriters = 20, kRounds = 5, kSide = 48;
+  TempDir dir;
+  const std::string path = dir.file("shared.bmp");
+  auto paint = [&](TextureRun *run, int writer) {
+    for (int k = 0; k < 6; k++)
+      for (int i = 0; i < 3; i++)
+        run->ctx->ramp_colors[k][i] = (writer * 7 + k * 3 + i) % 20 / 20.0;
+    for (int x = 0; x < kSide; x++)
+      for (int y = 0; y < kSide; y++) run->set_cell(x, y, 1.0 + x + 2 * y);
+  };
+  std::set<std::string> images;
+  for (int w = 0; w < kWriters; w++) {
+    TextureRun run(kSide, dir.file("alone.bmp"));
+    paint(&run, w);
+    ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
+    images.insert(read_all(dir.file("alone.bmp")));
+  }
+  ASSERT_EQ(images.size(), static_cast<size_t>(kWriters)) << "the writers' images differ";
+  std::filesystem::remove(dir.file("alone.bmp"));
+
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  fflush(nullptr);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; w++) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 0) _exit(3);  // waits until the parent lets everyone go
+      TextureRun run(kSide, path);
+      paint(&run, w);
+      for (int r = 0; r < kRounds; r++)
+        if (write_texture(run.ctx) != RESULT_OK) _exit(1);
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  int seen = 0, mixed = 0;
+  for (size_t done = 0; done < writers.size();) {
+    const std::string now = read_all(path);
+    if (!now.empty()) {
+      seen++;
+      if (images.count(now) == 0) mixed++;
+    }
+    done = 0;
+    for (pid_t &pid : writers) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = -1;
+      }
+      if (pid < 0) done++;
+    }
+  }
+  EXPECT_EQ(mixed, 0) << "of " << seen << " images read while they wrote";
+  EXPECT_EQ(images.count(read_all(path)), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no staged file left";
+}
+
+// A path that plain opens would treat in a certain way is saved to in the same way.
+TEST(Texture, TheSaveRespectsWhatAnOpenWould) {
+  TempDir owner;
+  const std::string dir = owner.file("open");
+  mkdir(dir.c_str(), 0777);
+  chmod(dir.c_str(), 0777);
+  chmod(owner.path().c_str(), 0755);
+  auto made = [&](const std::string &name, mode_t mode) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << "old";
+    chmod(path.c_str(), mode);
+    return path;
+  };
+  const std::string kept_mode = made("mode.bmp", 0604);
+  // A name that leaves no room for a staged name's additions; relative, to fit the field.
+  const std::string long_name = std::string(250, 'n') + ".bmp";
+  made(long_name, 0644);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const std::string &path : {kept_mode, long_name}) {
+    TextureRun run(16, path);
+    EXPECT_EQ(write_texture(run.ctx), RESULT_OK) << path;
+    EXPECT_EQ(std::filesystem::file_size(path), 822u);
+  }
+  std::filesystem::current_path(here);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            2);
+  struct stat st;
+  ASSERT_EQ(stat(kept_mode.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+  const std::string theirs = made("theirs.bmp", 0444);  // another user's (root's), read-only
+  const std::string writable = made("writable.bmp", 0666);
+  const bool ran = test_support::run_unprivileged([&] {
+    TextureRun refused(16, theirs);
+    EXPECT_EQ(write_texture(refused.ctx), RESULT_CANT_OPEN);
+    chmod(dir.c_str(), 0555);  // fails as nobody: made read-only below
+  });
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
+  EXPECT_EQ(read_all(theirs), "old");
+  ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_uid, geteuid());
+
+  chmod(dir.c_str(), 0555);  // a read-only folder, its file writable by everyone
+  const bool ran_again = test_support::run_unprivileged([&] {
+    TextureRun run(16, writable);
+    EXPECT_EQ(write_texture(run.ctx), RESULT_OK);
+  });
+  chmod(dir.c_str(), 0777);
+  ASSERT_TRUE(ran_again);
+  EXPECT_EQ(std::filesystem::file_size(writable), 822u);
+  ASSERT_EQ(stat(writable.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid()) << "the owner stays";
 }

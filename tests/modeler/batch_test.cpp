@@ -49,7 +49,7 @@ int count_of(const std::string &text, const std::string &what) {
 
 TEST_F(BatchHost, FailuresEndWithOneLineReason) {
   struct Case {
-    const char *script;
+    std::string script;
     std::string args;
     const char *reason;  // the line that must end stderr; empty: success
   };
@@ -65,6 +65,9 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
       {"run\nmouse press 1 2 shift\n", "",
        "modeler: script.txt: line 2: unknown mouse qualifier \"shift\" (ctrl, alt, other)"},
       {"run\nset \"Data Type\n", "", "modeler: script.txt: line 2: unterminated quote"},
+      // A NUL would cut the value: "/data" would be searched instead of what was written.
+      {std::string("run\nset #3 \"/data\0/x\"\n", 22), "",
+       "modeler: script.txt: line 2: a NUL byte cannot be part of a script line"},
       {"hold-escape -1\n", "",
        "modeler: script.txt: line 1: hold-escape needs one count, 0 or more"},
       {"run\nset #4\n", "", "modeler: script.txt: line 2: set needs a control and a value"},
@@ -99,7 +102,7 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
        "cancel.\" does not track the mouse"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.script + std::string(" ") + c.args);
+    SCOPED_TRACE(c.script + " " + c.args);
     const bool args_name_module = c.args.find("--module") != std::string::npos;
     const Outcome o = args_name_module ? run(c.script, c.args) : run_test_module(c.script);
     if (c.reason[0] == '\0') {

@@ -152,7 +152,7 @@ TEST_F(OptionPanel, OverlongTextsAreCutAsNamesAndRefusedAsPaths) {
         f.texts[0x8006] = name;
       },
       1);
-  EXPECT_STREQ(ctx->texture_path, "/images/elevation_tex.bmp");
+  EXPECT_STREQ(ctx->texture_path, "") << "neither cut nor the earlier path kept";
   EXPECT_EQ(std::string(ctx->land_surface), std::string(258, 'n'));
 }
 

@@ -1,4 +1,5 @@
 // Finding data files by exact name below the data directory, over the wildcard listing.
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,15 @@
 #include "platform/dir_list.h"
 #include "source_fixture.h"
 #include "tests/support/unprivileged.h"
+
+// Every listing the search starts is counted here, then started by the file layer itself.
+static int g_listings = 0;
+extern "C" platform_find *platform_find_first(const char *pattern, platform_dir_entry *entry) {
+  using Start = platform_find *(*)(const char *, platform_dir_entry *);
+  static const Start real = reinterpret_cast<Start>(dlsym(RTLD_NEXT, "platform_find_first"));
+  g_listings++;
+  return real(pattern, entry);
+}
 
 namespace {
 
@@ -142,6 +152,34 @@ TEST(DataSearch, SymbolicLinkCyclesEndAtTheDepthLimit) {
   ASSERT_EQ(symlink((dir.path() + "elsewhere").c_str(), (dir.path() + "a/b/link").c_str()), 0);
   std::string found = search(dir.path(), "564042.MEM");
   EXPECT_NE(found, "");
+}
+
+// Sixteen links of a folder to itself: without a record of the folders entered, every level
+// below multiplies the listings by sixteen (65,000 listings for each name asked for).
+TEST(DataSearch, EachFolderIsListedOnceWhateverLinksLeadToIt) {
+  ScratchDir dir;
+  dir.make_dir("a");
+  dir.write_file("a/z/564042.MEM", "x");
+  for (int i = 0; i < 16; i++)
+    ASSERT_EQ(symlink(".", (dir.path() + "a/self" + std::to_string(i)).c_str()), 0);
+  ASSERT_EQ(symlink("..", (dir.path() + "a/up").c_str()), 0);
+  g_listings = 0;
+  EXPECT_EQ(search(dir.path(), "564043.MEM"), "");
+  EXPECT_EQ(g_listings, 3) << "the data directory, a and a/z";
+  g_listings = 0;
+  EXPECT_EQ(search(dir.path(), "564042.MEM"), dir.path() + "a/z/564042.MEM");
+  EXPECT_LE(g_listings, 3);
+}
+
+// A folder first reached deep through a link is searched again when reached nearer the top,
+// where the levels below it are within the limit.
+TEST(DataSearch, AFolderReachedNearerTheTopIsSearchedDeeper) {
+  ScratchDir dir;
+  dir.write_file("b/c/d/e/564042.MEM", "x");  // level 4 below the data directory
+  dir.make_dir("a/1/2");
+  ASSERT_EQ(symlink((dir.path() + "b").c_str(), (dir.path() + "a/1/2/to_b").c_str()), 0);
+  // "a" is listed before "b" here only if the file system says so; either way it is found.
+  EXPECT_EQ(search(dir.path(), "564042.MEM"), dir.path() + "b/c/d/e/564042.MEM");
 }
 
 TEST(DataSearch, UnlistableFolderIsTreatedAsEmpty) {

@@ -148,6 +148,43 @@ TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no-such-folder")));
 }
 
+// An area narrower or lower than one sample gives a grid without columns or rows (and a
+// texture of side 0): the run says "No data !!" as for any area without positions.
+TEST_F(MeshBatch, AnAreaNarrowerThanOneSampleHasNoData) {
+  const std::string texture = dir_.file("terrain.bmp");
+  struct {
+    const char *from, *to;
+  } cases[] = {{"set \"Longitude Width\" \"(min)\" 3\n",
+                "set \"Longitude Width\" \"(min)\" 0\nset \"Longitude Width\" \"(sec)\" 1\n"},
+               {"set \"Latitude Width\" \"(min)\" 2\n",
+                "set \"Latitude Width\" \"(min)\" 0\nset \"Latitude Width\" \"(sec)\" 1\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = script(texture);
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    Outcome o = run(text, "");
+    EXPECT_TRUE(o.exited) << "killed: " << o.err;
+    EXPECT_NE(o.err.find("error: No data !!"), std::string::npos) << o.err;
+    // The texture is written after "No data !!" too: here one without pixels.
+    EXPECT_EQ(std::filesystem::file_size(texture), 54u);
+  }
+}
+
+// A path the field cannot hold stops the run before any work; the previous path is not
+// written instead (a texture of 32 would there replace the first run's 80 x 80).
+TEST_F(MeshBatch, ATexturePathTooLongToHoldStopsTheRun) {
+  const std::string texture = dir_.file("terrain.bmp");
+  const std::string too_long = dir_.file(std::string(260, 'p') + ".bmp");
+  std::string second = script(too_long);
+  second.insert(second.rfind("press OK\npress OK"), "set \"Texture resolution\" 32\n");
+  Outcome o = run(script(texture) + second, "--save terrain.obj");
+  EXPECT_NE(o.err.find("error: Can't Open..."), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Texture File"), std::string::npos) << o.err;
+  EXPECT_EQ(std::filesystem::file_size(texture), 54u + 80u * 240u);
+  EXPECT_EQ(o.err.find("error:"), o.err.rfind("error:")) << "one message: " << o.err;
+}
+
 TEST_F(MeshBatch, CappedGridBeyondMemoryFailsBeforeAnythingIsAllocated) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";

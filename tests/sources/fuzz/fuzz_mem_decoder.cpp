@@ -3,6 +3,7 @@
 //
 // Input: an odd first byte takes the rest as the file itself; an even one damages a good
 // file: the next 3 bytes say where it is cut, then each 4 bytes put one byte (offset, value).
+// The first byte's upper bits choose the grid's and the texture's sizes, 0 included.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,22 +44,32 @@ static char *make_good_file(void) {
   return text;
 }
 
-static double g_sum_cells[16][16];
-static int32_t g_count_cells[16][16];
+static double g_sum_cells[16][16], g_tex_sum_cells[16][16];
+static int32_t g_count_cells[16][16], g_tex_count_cells[16][16];
+static const int32_t kSizes[4] = {16, 0, 1, 7};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ImportContext *ctx = (ImportContext *)calloc(1, sizeof(ImportContext));
-  static double *sum[16];
-  static int32_t *count[16];
+  static double *sum[16], *tex_sum[16];
+  static int32_t *count[16], *tex_count[16];
   for (int c = 0; c < 16; c++) {
     sum[c] = g_sum_cells[c];
     count[c] = g_count_cells[c];
+    tex_sum[c] = g_tex_sum_cells[c];
+    tex_count[c] = g_tex_count_cells[c];
   }
   memset(g_count_cells, 0, sizeof g_count_cells);  // counts of many runs must not pile up
+  memset(g_tex_count_cells, 0, sizeof g_tex_count_cells);
   ctx->message_funcs = &g_message_funcs;
   ctx->grid_sum = sum;
   ctx->grid_count = count;
-  ctx->grid_cols = ctx->grid_rows = 16;
+  const uint8_t sizes = size > 0 ? data[0] : 0;
+  ctx->grid_cols = kSizes[(sizes >> 1) & 3];
+  ctx->grid_rows = kSizes[(sizes >> 3) & 3];
+  ctx->texture_size = kSizes[(sizes >> 5) & 3];
+  ctx->make_texture = (sizes & 0x80) != 0;
+  ctx->tex_sum = ctx->make_texture ? tex_sum : NULL;
+  ctx->tex_count = tex_count;
   set_degrees(&ctx->center_lon, 140.0625);
   set_degrees(&ctx->center_lat, 38.04);
   set_degrees(&ctx->lon_width, 0.125);

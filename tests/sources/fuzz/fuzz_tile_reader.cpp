@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ImportContext *ctx = (ImportContext *)calloc(1, sizeof(ImportContext));
   static double *sum[256], *tex_sum[64];
   static int32_t *count[256], *tex_count[64];
-  ctx->grid_cols = s.cols % 255 + 1;
-  ctx->grid_rows = s.rows % 255 + 1;
+  // Sizes of 0 included: an area narrower than one sample makes them.
+  ctx->grid_cols = s.cols;
+  ctx->grid_rows = s.rows;
   ctx->texture_size = s.texture % 64;
-  ctx->make_texture = ctx->texture_size > 0;
+  ctx->make_texture = (s.texture & 0x80) != 0;
   for (int c = 0; c < 256; c++) {
     sum[c] = g_sum + c * 256;
     count[c] = g_count + c * 256;
