@@ -2,6 +2,7 @@
 
 #include "orogena/panel/area_geometry.h"
 #include "orogena/panel/main_panel.h"
+#include "orogena/panel/preview_loader.h"
 
 /* ---- Palette ------------------------------------------------------------------------------- */
 
@@ -57,10 +58,12 @@ static void blit_canvas(ImportContext *ctx) {
 }
 
 // Every canvas pixel from the preview bytes; columns come from `col_of`, already in 0..4095.
-static void paint_pixels(ImportContext *ctx, const PreviewSlot *slot, const int32_t *col_of,
-                         double f) {
+// Only the rows drawn are taken from the preview, each read from its file the first time.
+static void paint_pixels(ImportContext *ctx, PreviewSlot *slot, const int32_t *col_of, double f) {
   const uint8_t *row_of[CANVAS_SIZE];
-  for (int j = 0; j < CANVAS_SIZE; j++) row_of[j] = slot->rows[(int32_t)((slot->view_y + j) * f)];
+  for (int j = 0; j < CANVAS_SIZE; j++) {
+    row_of[j] = preview_row(slot, (int32_t)((slot->view_y + j) * f));
+  }
   LWRasterFuncs *raster = ctx->raster_funcs;
   LWRasterID id = ctx->canvas_raster;
   for (int i = 0; i < CANVAS_SIZE; i++) {

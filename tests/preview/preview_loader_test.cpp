@@ -1,5 +1,6 @@
 // The preview loader, through the library as the activation calls it: both slots at every
-// call, from the current directory, with the monitor protocol; nothing left allocated or open.
+// call, from the current directory, with the monitor protocol; rows read on first use from the
+// file opened then, whatever happens to it later; nothing left allocated or open.
 #include "orogena/panel/preview_loader.h"
 
 #include <dirent.h>
@@ -135,18 +136,20 @@ class PreviewLoader : public ::testing::Test {
     EXPECT_EQ(rmdir(dir_), 0) << dir_;
   }
 
-  void expect_image(int slot, long bytes) {
-    uint8_t **rows = ctx->preview[slot].rows;
-    ASSERT_NE(rows, nullptr);
+  // Every row of the slot as a reader gets it: the pattern for the first `bytes` bytes of the
+  // image, zero after them; `kept_row` whole whatever `bytes` says.
+  void expect_image(int slot, long bytes, long kept_row = -1) {
+    ASSERT_NE(ctx->preview[slot].rows, nullptr);
     std::vector<uint8_t> want(PREVIEW_SIDE);
     for (long r = 0; r < PREVIEW_SIDE; r++) {
       for (long c = 0; c < PREVIEW_SIDE; c++) {
-        want[c] = r * PREVIEW_SIDE + c < bytes ? pattern(slot, r, c) : 0;
+        want[c] = r * PREVIEW_SIDE + c < bytes || r == kept_row ? pattern(slot, r, c) : 0;
       }
-      if (memcmp(rows[r], want.data(), PREVIEW_SIDE) == 0) continue;
+      const uint8_t *row = preview_row(&ctx->preview[slot], (int)r);
+      if (memcmp(row, want.data(), PREVIEW_SIDE) == 0) continue;
       long c = 0;
-      while (rows[r][c] == want[c]) c++;
-      FAIL() << "slot " << slot << " row " << r << " col " << c << ": " << (int)rows[r][c]
+      while (row[c] == want[c]) c++;
+      FAIL() << "slot " << slot << " row " << r << " col " << c << ": " << (int)row[c]
              << " instead of " << (int)want[c];
     }
   }
@@ -180,6 +183,7 @@ TEST_F(PreviewLoader, BothFilesLoadIntoTheirSlots) {
   EXPECT_EQ(g_log.dones, 2);
   EXPECT_EQ(ctx->monitor, &g_monitor);
   EXPECT_EQ(g_messages, 0);
+  free_preview_images(ctx);
   expect_nothing_open();
 }
 
@@ -203,12 +207,12 @@ TEST_F(PreviewLoader, OnlyAWholeImageLoads) {
     ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
     EXPECT_EQ(ctx->preview[0].loaded, 0);
     EXPECT_EQ(ctx->preview[1].loaded, c.loaded);
-    expect_image(1, c.size);  // rows read before the short one keep their data
+    expect_image(1, c.size);  // rows before the short one hold their data
     EXPECT_EQ(g_log.creates, 1);
     EXPECT_EQ(g_log.steps, c.steps);
     EXPECT_EQ(g_log.dones, 1);
-    expect_nothing_open();
     free_preview_images(ctx);
+    expect_nothing_open();
   }
 }
 
@@ -220,7 +224,7 @@ TEST_F(PreviewLoader, AZeroImageIsAValidPreview) {
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
   EXPECT_EQ(ctx->preview[0].loaded, 1);
   EXPECT_EQ(ctx->preview[1].loaded, 0);
-  EXPECT_EQ(ctx->preview[0].rows[4095][4095], 0);
+  EXPECT_EQ(preview_row(&ctx->preview[0], 4095)[4095], 0);
 }
 
 // What stands in place of a preview file; none of it loads, none of it is reported.
@@ -244,8 +248,8 @@ TEST_F(PreviewLoader, NoPreviewFileMeansASilentEmptySlot) {
     expect_image(0, 0);
     EXPECT_EQ(g_log.creates, 1);  // the GTOPO30 file only
     EXPECT_EQ(g_messages, 0);
-    expect_nothing_open();
     free_preview_images(ctx);
+    expect_nothing_open();
     if (stand == DIRECTORY) rmdir(kNames[0]);
     if (stand == FIFO || stand == DANGLING_LINK) unlink(kNames[0]);
   }
@@ -256,7 +260,7 @@ TEST_F(PreviewLoader, UnreadableFileMeansASilentEmptySlot) {
   ASSERT_EQ(chmod(kNames[0], 0), 0);
   auto load_and_check = [this]() {
     return load_preview_images(ctx) == RESULT_OK && ctx->preview[0].loaded == 0 &&
-           ctx->preview[0].rows[0][1] == 0 && g_log.creates == 0 && g_messages == 0;
+           preview_row(&ctx->preview[0], 0)[1] == 0 && g_log.creates == 0 && g_messages == 0;
   };
   // Root reads whatever the permissions say: there the load runs in a child that gives root up.
   char here[4096];
@@ -278,6 +282,38 @@ TEST_F(PreviewLoader, ReadsWithoutAMonitor) {
   EXPECT_EQ(g_log.inits + g_log.steps + g_log.dones, 0);
 }
 
+/* ---- The file after the activation -------------------------------------------------- */
+
+// Rows are read when first asked for, from the file the activation opened: one cut later
+// gives zeros where its bytes are gone (a mapped file would raise SIGBUS here), one replaced
+// under its name is not seen, and rows read before either keep what they held.
+TEST_F(PreviewLoader, RowsComeFromTheFileAsItIsWhenFirstAskedFor) {
+  const long cut = 1000L * PREVIEW_SIDE + 100;  // inside row 1000
+  const struct {
+    const char *what;
+    bool replace;  // a new file under the name instead of a cut
+  } cases[] = {{"cut", false}, {"replaced", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_image(kNames[1], 1, PREVIEW_BYTES);
+    ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
+    ASSERT_EQ(ctx->preview[1].loaded, 1);
+    PreviewSlot *slot = &ctx->preview[1];
+    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));  // read before the change
+    if (c.replace) {
+      write_image("new.raw", 0, PREVIEW_BYTES);
+      ASSERT_EQ(rename("new.raw", kNames[1]), 0);
+    } else {
+      ASSERT_EQ(truncate(kNames[1], cut), 0);
+    }
+    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));
+    EXPECT_EQ(slot->loaded, 1);  // the canvas goes on drawing what there is
+    expect_image(1, c.replace ? PREVIEW_BYTES : cut, 3000);
+    free_preview_images(ctx);
+    expect_nothing_open();
+  }
+}
+
 /* ---- From one activation to the next -------------------------------------------------- */
 
 TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
@@ -292,7 +328,7 @@ TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
   write_image(kNames[0], 1, PREVIEW_BYTES);  // GSI slot, GTOPO30 pattern at first
   write_image(kNames[1], 1, PREVIEW_BYTES);
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
-  EXPECT_EQ(ctx->preview[0].rows[7][9], pattern(1, 7, 9));
+  EXPECT_EQ(preview_row(&ctx->preview[0], 7)[9], pattern(1, 7, 9));
   EXPECT_GE(heap_in_use() - before, (size_t)2 * PREVIEW_BYTES);
   free_preview_images(ctx);
   EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
