@@ -2,16 +2,17 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_open.h"
 
-// The file a slot's rows come from, and which rows have been taken from it. It lives in the
+// The file a slot's rows come from, and the one row buffer they are read into. It lives in the
 // slot's block right after the image, so that opening a file needs no allocation of its own.
 struct PreviewSource {
   int fd;
-  uint8_t row_read[PREVIEW_SIDE];  // 1 once the row holds what the file gave for it
+  uint8_t row[PREVIEW_SIDE];
 };
 
 static const char *const preview_paths[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30};
@@ -37,8 +38,8 @@ static void free_slot(PreviewSlot *slot) {
 
 // Each row is its own 4096-byte buffer reached through the row table, but the rows lie in one
 // zeroed block: 4096 small allocations would each write a header into a fresh page and so
-// touch all 16 MiB on every run, while one calloc leaves the pages that no row is read into
-// untouched.
+// touch all 16 MiB on every run, while one calloc leaves the pages that are never written
+// untouched: with the rows read from the file as they are drawn, that is all of them.
 static int alloc_slot(PreviewSlot *slot) {
   free_slot(slot);  // nothing is held here unless an earlier clean-up was skipped
   slot->rows = (uint8_t **)calloc(PREVIEW_SIDE, sizeof(uint8_t *));
@@ -80,7 +81,6 @@ static void read_slot(ImportContext *ctx, PreviewSlot *slot, const char *path) {
 
   struct PreviewSource *source = (struct PreviewSource *)(slot->rows[0] + PREVIEW_BYTES);
   source->fd = fd;
-  for (int r = 0; r < PREVIEW_SIDE; r++) source->row_read[r] = 0;
   slot->source = source;
 
   /* --- One monitor a file, as every reading phase: a step for each row it holds --- */
@@ -105,25 +105,25 @@ int load_preview_images(ImportContext *ctx) {
   return read_preview_images(ctx);
 }
 
-/* ---- Rows on first use ----------------------------------------------------------------- */
+/* ---- Rows when they are drawn ------------------------------------------------------- */
 
 // pread, not a mapping: a mapped file that is cut while the panel is open raises SIGBUS in
 // the host, while a read past the new end just gives fewer bytes.
-static void read_row(struct PreviewSource *source, int row, uint8_t *dst) {
+static void read_row(struct PreviewSource *source, int row) {
   const off_t at = (off_t)row * PREVIEW_SIDE;
   size_t got = 0;
   while (got < PREVIEW_SIDE) {
-    ssize_t n = pread(source->fd, dst + got, PREVIEW_SIDE - got, at + (off_t)got);
+    ssize_t n = pread(source->fd, source->row + got, PREVIEW_SIDE - got, at + (off_t)got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the file ends here now, or cannot be read: the rest stays zero
+    if (n <= 0) break;  // the file ends here now, or cannot be read
     got += (size_t)n;
   }
-  source->row_read[row] = 1;
+  memset(source->row + got, 0, PREVIEW_SIDE - got);  // nothing of the row read before
 }
 
 const uint8_t *preview_row(PreviewSlot *slot, int row) {
-  uint8_t *dst = slot->rows[row];
   struct PreviewSource *source = slot->source;
-  if (source != NULL && !source->row_read[row]) read_row(source, row, dst);
-  return dst;
+  if (source == NULL) return slot->rows[row];
+  read_row(source, row);
+  return source->row;
 }

@@ -8,13 +8,16 @@
  * its `rows` table (one zeroed block underneath); `loaded` is 1 only when the file holds the
  * whole image at this activation.
  *
- * The rows are read on first use, not at the activation: the canvas shows at most 256 of them
- * at a time, and copying both 16 MiB files into fresh memory cost more than the whole import.
- * So the file stays open from read_preview_images() to free_preview_images(), and whoever
- * reads a row takes it through preview_row(), which reads it once. A row holds exactly what
- * the file gave for it then: a file cut after the activation leaves zeros where its bytes
- * are gone, never an error or a signal. A file replaced under its name is not seen until the
- * next activation (the slot keeps the file it opened).
+ * The rows are read from the file as the canvas draws them, not at the activation: the canvas
+ * shows at most 256 of them at a time, and copying both 16 MiB files into fresh memory cost
+ * more than the whole import (the first touch of a page is dear, and 256 rows spread over the
+ * image lie in 256 pages). So a slot with a file keeps it open from read_preview_images() to
+ * free_preview_images(), its `source`, and its row table stays untouched: whoever reads a row
+ * takes it through preview_row(). A row holds exactly what the file gives for it at that
+ * moment: a file cut after the activation gives zeros where its bytes are gone, never an
+ * error or a signal. A file replaced under its name is not seen until the next activation (the
+ * slot keeps the file it opened). A slot without a source (rows filled in memory) is read
+ * through the same call.
  *
  *   load_preview_images(ctx)   = alloc_preview_images, then read_preview_images;
  *                                RESULT_NO_MEMORY ends the activation, anything else is 0.
@@ -44,7 +47,8 @@ int alloc_preview_images(ImportContext *ctx);
 /* Opens both files for the allocated rows, setting each slot's `loaded`; always RESULT_OK. */
 int read_preview_images(ImportContext *ctx);
 
-/* Row `row` (0..4095) of a slot that holds rows, read from its file at the first call. */
+/* Row `row` (0..4095) of a slot that holds rows: 4096 bytes, read from the slot's file when it
+ * has one, and then valid until the next call for the slot. */
 const uint8_t *preview_row(PreviewSlot *slot, int row);
 
 #endif

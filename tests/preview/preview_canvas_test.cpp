@@ -1,6 +1,6 @@
 // The map canvas drawn from preview files as the activation opens them: the same pixels and the
 // same view as from a preview held whole in memory, for whole, short and long files; and a
-// file cut between the activation and the drawing gives what it still holds, and zeros.
+// file cut between the activation and a drawing gives what it still holds, and zeros (sea).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -196,9 +196,11 @@ TEST_F(PreviewCanvas, AFileCutAfterTheActivationShowsWhatItStillHolds) {
     HeldPreview kept(file, cut);
     kept.put(held, type, 1);
     expect_same(draw(ctx, later), draw(held, later));  // zeros, sea blue, past the cut
-    expect_same(draw(ctx, first), before);             // rows already read stay as read
+    expect_same(draw(ctx, first), before);             // all of it before the cut
     ASSERT_EQ(truncate(kNames[type], 0), 0);
-    expect_same(draw(ctx, first), before);
+    HeldPreview none(file, 0);
+    none.put(held, type, 1);
+    expect_same(draw(ctx, first), draw(held, first));
     free_preview_images(ctx);
   }
 }

@@ -1,6 +1,6 @@
 // The preview loader, through the library as the activation calls it: both slots at every
-// call, from the current directory, with the monitor protocol; rows read on first use from the
-// file opened then, whatever happens to it later; nothing left allocated or open.
+// call, from the current directory, with the monitor protocol; rows read when asked for from
+// the file opened then, whatever happens to it later; nothing left allocated or open.
 #include "orogena/panel/preview_loader.h"
 
 #include <dirent.h>
@@ -137,13 +137,13 @@ class PreviewLoader : public ::testing::Test {
   }
 
   // Every row of the slot as a reader gets it: the pattern for the first `bytes` bytes of the
-  // image, zero after them; `kept_row` whole whatever `bytes` says.
-  void expect_image(int slot, long bytes, long kept_row = -1) {
+  // image, zero after them.
+  void expect_image(int slot, long bytes) {
     ASSERT_NE(ctx->preview[slot].rows, nullptr);
     std::vector<uint8_t> want(PREVIEW_SIDE);
     for (long r = 0; r < PREVIEW_SIDE; r++) {
       for (long c = 0; c < PREVIEW_SIDE; c++) {
-        want[c] = r * PREVIEW_SIDE + c < bytes || r == kept_row ? pattern(slot, r, c) : 0;
+        want[c] = r * PREVIEW_SIDE + c < bytes ? pattern(slot, r, c) : 0;
       }
       const uint8_t *row = preview_row(&ctx->preview[slot], (int)r);
       if (memcmp(row, want.data(), PREVIEW_SIDE) == 0) continue;
@@ -284,10 +284,10 @@ TEST_F(PreviewLoader, ReadsWithoutAMonitor) {
 
 /* ---- The file after the activation -------------------------------------------------- */
 
-// Rows are read when first asked for, from the file the activation opened: one cut later
-// gives zeros where its bytes are gone (a mapped file would raise SIGBUS here), one replaced
-// under its name is not seen, and rows read before either keep what they held.
-TEST_F(PreviewLoader, RowsComeFromTheFileAsItIsWhenFirstAskedFor) {
+// Rows are read when asked for, from the file the activation opened: one cut later gives
+// zeros where its bytes are gone (a mapped file would raise SIGBUS here), even for a row read
+// before the cut; one replaced under its name is not seen.
+TEST_F(PreviewLoader, RowsComeFromTheOpenedFileAsItIsWhenAskedFor) {
   const long cut = 1000L * PREVIEW_SIDE + 100;  // inside row 1000
   const struct {
     const char *what;
@@ -299,16 +299,15 @@ TEST_F(PreviewLoader, RowsComeFromTheFileAsItIsWhenFirstAskedFor) {
     ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
     ASSERT_EQ(ctx->preview[1].loaded, 1);
     PreviewSlot *slot = &ctx->preview[1];
-    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));  // read before the change
+    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));
     if (c.replace) {
       write_image("new.raw", 0, PREVIEW_BYTES);
       ASSERT_EQ(rename("new.raw", kNames[1]), 0);
     } else {
       ASSERT_EQ(truncate(kNames[1], cut), 0);
     }
-    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));
     EXPECT_EQ(slot->loaded, 1);  // the canvas goes on drawing what there is
-    expect_image(1, c.replace ? PREVIEW_BYTES : cut, 3000);
+    expect_image(1, c.replace ? PREVIEW_BYTES : cut);
     free_preview_images(ctx);
     expect_nothing_open();
   }
