@@ -110,10 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t in_image = placed < held ? placed : held;
   memcpy(g_image + at, bytes, in_image);
 
-  /* --- Loaded as an activation loads it, and held in memory beside it --- */
+  /* --- Opened as an activation opens it, and held in memory beside it --- */
+  // The slots are allocated once: a fresh 32 MiB at every input, with the sanitizer's shadow and
+  // quarantine, leaves a few inputs a second. Each read closes what the input before opened.
   static ImportContext *ctx = new_context();
   static ImportContext *ref = new_context();
-  if (load_preview_images(ctx) != RESULT_OK) abort();
+  static int allocated = alloc_preview_images(ctx);
+  if (allocated != RESULT_OK || read_preview_images(ctx) != RESULT_OK) abort();
   if (ctx->preview[type].loaded != (file_size >= PREVIEW_BYTES)) abort();
   if (ctx->preview[1 - type].loaded) abort();  // its file is never there
   for (int t = 0; t < 2; t++) {
@@ -142,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       whole = false;
     }
   }
-  free_preview_images(ctx);
   unlink(name);
   memset(g_image + at, 0, in_image);
   return 0;
