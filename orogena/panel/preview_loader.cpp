@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ struct PreviewSource {
 
 static const char *const preview_paths[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30};
 
+// A slot's block: the image, then its source.
+static const size_t block_size = PREVIEW_BYTES + sizeof(struct PreviewSource);
+
 /* ---- Allocation ------------------------------------------------------------------------ */
 
 static void close_source(PreviewSlot *slot) {
@@ -29,7 +33,8 @@ static void close_source(PreviewSlot *slot) {
 static void free_slot(PreviewSlot *slot) {
   close_source(slot);
   if (slot->rows != NULL) {
-    free(slot->rows[0]);  // the one block every row lies in; null when it was never taken
+    // The one block every row lies in; null when it was never taken.
+    if (slot->rows[0] != NULL) munmap(slot->rows[0], block_size);
     free(slot->rows);
     slot->rows = NULL;
   }
@@ -37,15 +42,17 @@ static void free_slot(PreviewSlot *slot) {
 }
 
 // Each row is its own 4096-byte buffer reached through the row table, but the rows lie in one
-// zeroed block: 4096 small allocations would each write a header into a fresh page and so
-// touch all 16 MiB on every run, while one calloc leaves the pages that are never written
-// untouched: with the rows read from the file as they are drawn, that is all of them.
+// zeroed block whose pages stay untouched until written; with the rows read from the file as
+// they are drawn, that is never. The block is mapped, not taken with calloc: once a block of
+// this size has been freed, the C library serves the next one from its heap and zeroes it
+// there, which touches all 16 MiB at every activation after the first.
 static int alloc_slot(PreviewSlot *slot) {
   free_slot(slot);  // nothing is held here unless an earlier clean-up was skipped
   slot->rows = (uint8_t **)calloc(PREVIEW_SIDE, sizeof(uint8_t *));
   if (slot->rows == NULL) return RESULT_NO_MEMORY;
-  uint8_t *block = (uint8_t *)calloc(1, PREVIEW_BYTES + sizeof(struct PreviewSource));
-  if (block == NULL) return RESULT_NO_MEMORY;
+  void *mapped = mmap(NULL, block_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return RESULT_NO_MEMORY;
+  uint8_t *block = (uint8_t *)mapped;
   for (int r = 0; r < PREVIEW_SIDE; r++) slot->rows[r] = block + (size_t)r * PREVIEW_SIDE;
   return RESULT_OK;
 }

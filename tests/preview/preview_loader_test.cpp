@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,13 +23,21 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
-/* ---- A calloc that fails on request --------------------------------------------------- */
+/* ---- Allocations that fail on request ------------------------------------------------- */
 
+// The loader takes each slot's row table with calloc and its image block with mmap; the n-th
+// of those calls, counted together, fails.
+static long g_alloc_countdown = -1;  // fail when it reaches 0; -1: never
+static bool fail_now() {
+  return g_alloc_countdown >= 0 && g_alloc_countdown-- == 0;
+}
 extern "C" void *__real_calloc(size_t n, size_t size);
-static long g_calloc_countdown = -1;  // fail when it reaches 0; -1: never
 extern "C" void *__wrap_calloc(size_t n, size_t size) {
-  if (g_calloc_countdown >= 0 && g_calloc_countdown-- == 0) return nullptr;
-  return __real_calloc(n, size);
+  return fail_now() ? nullptr : __real_calloc(n, size);
+}
+extern "C" void *__real_mmap(void *at, size_t size, int prot, int flags, int fd, off_t off);
+extern "C" void *__wrap_mmap(void *at, size_t size, int prot, int flags, int fd, off_t off) {
+  return fail_now() ? MAP_FAILED : __real_mmap(at, size, prot, flags, fd, off);
 }
 
 namespace {
@@ -97,13 +106,25 @@ int open_fds() {
   return n;
 }
 
-size_t heap_in_use() {
+// Heap and mappings in use: the slots' row tables come from the heap, their images are mapped.
+size_t memory_in_use() {
+  size_t pages = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (f != nullptr) {
+    if (fscanf(f, "%zu", &pages) != 1) pages = 0;
+    fclose(f);
+  }
 #if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
+  size_t heap = __sanitizer_get_current_allocated_bytes();
 #else
   struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;  // large blocks are mapped, not taken from the heap
+  size_t heap = info.uordblks;  // the heap's large blocks are mappings, counted above
 #endif
+  return pages * (size_t)sysconf(_SC_PAGESIZE) + heap;
+}
+// What a held slot takes is 16 MiB; anything under a megabyte is the process's own stir.
+long grown_since(size_t before) {
+  return (long)memory_in_use() - (long)before;
 }
 
 const char *const kNames[2] = {"DEMPrev_MEM50.raw", "DEMPrev_GTOPO30.raw"};
@@ -113,7 +134,7 @@ class PreviewLoader : public ::testing::Test {
   void SetUp() override {
     g_log = MonitorLog();
     g_messages = 0;
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
     const char *base = getenv("TMPDIR");
     snprintf(dir_, sizeof dir_, "%s/preview_loader_XXXXXX", base ? base : "/tmp");
@@ -127,7 +148,7 @@ class PreviewLoader : public ::testing::Test {
   void TearDown() override {
     free_preview_images(ctx);
     free(ctx);
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     for (const char *name : kNames) {
       struct stat st;
       if (lstat(name, &st) == 0) S_ISDIR(st.st_mode) ? rmdir(name) : unlink(name);
@@ -316,7 +337,7 @@ TEST_F(PreviewLoader, RowsComeFromTheOpenedFileAsItIsWhenAskedFor) {
 /* ---- From one activation to the next -------------------------------------------------- */
 
 TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
-  size_t before = heap_in_use();
+  size_t before = memory_in_use();
   for (int t = 0; t < 2; t++) {
     PreviewSlot &s = ctx->preview[t];
     s.zoom = 3 + t;
@@ -328,9 +349,9 @@ TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
   write_image(kNames[1], 1, PREVIEW_BYTES);
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
   EXPECT_EQ(preview_row(&ctx->preview[0], 7)[9], pattern(1, 7, 9));
-  EXPECT_GE(heap_in_use() - before, (size_t)2 * PREVIEW_BYTES);
+  EXPECT_GE(grown_since(before), 2 * PREVIEW_BYTES);
   free_preview_images(ctx);
-  EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+  EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   EXPECT_EQ(ctx->preview[1].rows, nullptr);
   EXPECT_EQ(ctx->preview[1].loaded, 0);
 
@@ -343,7 +364,7 @@ TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
   expect_image(0, PREVIEW_BYTES);
   expect_image(1, 0);
   free_preview_images(ctx);
-  EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+  EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   for (int t = 0; t < 2; t++) {  // the view state is the canvas's, never the loader's
     EXPECT_EQ(ctx->preview[t].zoom, 3 + t);
     EXPECT_EQ(ctx->preview[t].view_x, -77);
@@ -365,23 +386,22 @@ TEST_F(PreviewLoader, BothSlotsHoldTheirMemoryEvenWithoutFiles) {
 /* ---- Allocation failures -------------------------------------------------------------- */
 
 TEST_F(PreviewLoader, AllocationFailureGivesCode5AndFreeReleasesWhatWasTaken) {
-  // The n-th calloc of an allocation fails: slot 0's table, slot 0's rows, slot 1's table,
-  // slot 1's rows.
+  // The n-th allocation fails: slot 0's table, slot 0's rows, slot 1's table, slot 1's rows.
   const long failing[] = {0, 1, 2, 3};
-  size_t before = heap_in_use();
+  size_t before = memory_in_use();
   for (long n : failing) {
     SCOPED_TRACE(testing::Message() << "calloc " << n << " fails");
     write_image(kNames[0], 0, PREVIEW_BYTES);
-    g_calloc_countdown = n;
+    g_alloc_countdown = n;
     EXPECT_EQ(load_preview_images(ctx), RESULT_NO_MEMORY);
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     EXPECT_EQ(ctx->preview[0].loaded, 0);
     EXPECT_EQ(g_log.creates, 0);  // nothing is read after a failed allocation
     free_preview_images(ctx);
     free_preview_images(ctx);  // a second clean-up finds nothing
     EXPECT_EQ(ctx->preview[0].rows, nullptr);
     EXPECT_EQ(ctx->preview[1].rows, nullptr);
-    EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+    EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   }
 }
 
