@@ -38,7 +38,7 @@ enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };
 /* One data type's preview image and the map canvas's view of it. */
 typedef struct PreviewSlot {
   uint8_t **rows;  /* 4096 rows of 4096 bytes, row 0 north; null when no memory is held */
-  int32_t loaded;  /* 1 when all 4096 rows were read at this run */
+  int32_t loaded;  /* 1 when the file held all 4096 rows at this run */
   int32_t zoom;    /* 0..7 */
   int32_t view_x;  /* scroll, canvas pixels at the current zoom */
   int32_t view_y;
