@@ -45,7 +45,7 @@ typedef struct PreviewSlot {
   int32_t band_visible;
   int32_t band_x0, band_y0; /* where the drag began */
   int32_t band_x1, band_y1; /* where the pointer is or was released */
-  struct PreviewSource *source; /* the open file rows are read from on first use
+  struct PreviewSource *source; /* the open file rows are read from as they are drawn
                                  * (preview_loader.h); null when every row is in memory */
 } PreviewSlot;
 
