@@ -14,8 +14,8 @@ namespace {
 const std::string kBin = TEST_BIN_DIR;
 
 // Libraries only the windowed front may bring in.
-const char *const kGuiLibraries[] = {"libfltk", "libX11", "libxcb", "libXft", "libfontconfig",
-                                     "libfreetype", "libGL", "modeler_window.so"};
+const char *const kGuiLibraries[] = {"libfltk",       "libX11",      "libxcb", "libXft",
+                                     "libfontconfig", "libfreetype", "libGL",  "modeler_window.so"};
 
 TEST(HostStartup, BatchRunsLoadNoGuiLibrary) {
   test_support::TempDir dir{"host_startup"};
@@ -28,8 +28,8 @@ TEST(HostStartup, BatchRunsLoadNoGuiLibrary) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.args);
     // The dynamic linker names every library it starts, on stderr.
-    const auto r = test_support::run_process("LD_DEBUG=libs '" + kBin + "/modeler' " + c.args,
-                                             dir.path());
+    const auto r =
+        test_support::run_process("LD_DEBUG=libs '" + kBin + "/modeler' " + c.args, dir.path());
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, c.status) << r.err;
     ASSERT_NE(r.err.find("calling init"), std::string::npos) << "no record of the libraries";
