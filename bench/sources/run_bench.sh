@@ -12,7 +12,7 @@
 # runs it (both 16 MiB preview files in the working directory, which the map canvas needs) and
 # without them, against gdalwarp averaging the same tile into the same 50 x 50 grid (GDAL reads
 # the tile as EHdr through an .HDR written beside a link to it); beside them the floor of any
-# process start, /bin/true, and `modeler --help`. The commands take turns round by round, so
+# process start, /bin/true and a plain C++ program, and `modeler --help`. The commands take turns round by round, so
 # that a busy machine slows them alike; figures are medians of wall times, and the ratios that
 # matter are taken within this one run. With BASELINE_BIN the same host commands of that
 # build run in the same turns, for a before and after.
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 data=${1:-/tmp/orogena-bench}
 rounds=${2:-15}
 bin="$root/build/bin"
-cmake --build "$root/build" -j2 --target bench_sources modeler orogena >/dev/null
+cmake --build "$root/build" -j2 --target bench_sources bench_plain_program modeler orogena >/dev/null
 
 "$bin/bench_sources" "$data" "$rounds"
 
@@ -85,7 +85,8 @@ def host(b):
         ("import, both previews", [m, "--batch", data + "/import.txt"], previews),
     ]
 
-cases = [("/bin/true", ["/bin/true"], empty)]
+cases = [("/bin/true", ["/bin/true"], empty),
+         ("a plain C++ program", [os.path.join(bin_dir, "bench_plain_program")], empty)]
 cases += [("this build: " + n, c, d) for n, c, d in host(bin_dir)]
 if base_dir:
     cases += [("baseline:   " + n, c, d) for n, c, d in host(base_dir)]
@@ -112,4 +113,6 @@ for who in ["this build: "] + (["baseline:   "] if base_dir else []):
     print("  %sgdalwarp / import without previews   = %.1f" % (who, g / med[who + "import, no previews"]))
     print("  %smodeler --help / /bin/true           = %.2f (goal <= 2)"
           % (who, med[who + "modeler --help"] / med["/bin/true"]))
+print("  a plain C++ program / /bin/true                    = %.2f"
+      % (med["a plain C++ program"] / med["/bin/true"]))
 PY
