@@ -11,11 +11,11 @@
 # Whole process: the batch host importing the default area at 50 x 50 from the tile, as a user
 # runs it (both 16 MiB preview files in the working directory, which the map canvas needs) and
 # without them, against gdalwarp averaging the same tile into the same 50 x 50 grid (GDAL reads
-# the tile as EHdr through an .HDR written beside a link to it); beside them the floor of any
-# process start, /bin/true and a plain C++ program, and `modeler --help`. The commands take turns round by round, so
-# that a busy machine slows them alike; figures are medians of wall times, and the ratios that
-# matter are taken within this one run. With BASELINE_BIN the same host commands of that
-# build run in the same turns, for a before and after.
+# the tile as EHdr through an .HDR written beside a link to it); beside them the floors of any
+# process start, /bin/true and a plain C++ program, and `modeler --help`. The commands take
+# turns round by round, so that a busy machine slows them alike; figures are medians of wall
+# times, and the ratios that matter are taken within this one run. With BASELINE_BIN the same
+# host commands of that build run in the same turns, for a before and after.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 data=${1:-/tmp/orogena-bench}
