@@ -8,7 +8,7 @@
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
 #ifdef MODELER_HAVE_WINDOW
-#include "modeler/window/window_front.h"
+#include "modeler/window_loader.h"
 #endif
 
 int main(int argc, char **argv) {
@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
   }
   if (!options.script_path.empty()) return modeler::run_batch(options);
 #ifdef MODELER_HAVE_WINDOW
-  return modeler::run_windowed(options);
+  return modeler::run_window_module(options);
 #else
   std::fprintf(stderr,
                "modeler: the windowed host is not built in this version; use --batch SCRIPT\n");

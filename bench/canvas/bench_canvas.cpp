@@ -1,13 +1,16 @@
 // One map-canvas redraw, as every accepted pointer event of a drag costs it: 65,536 pixels set
 // through the host's raster service and the raster blitted into the panel (the host stand-in's
 // own services, modeler/services). Prints the median, the 95th percentile and the slowest of the
-// rounds for the world map, the Japan map and the world map with a rubber band. With an X display
+// rounds for the world map, the Japan map and the world map with a rubber band, from rows held in
+// memory, and the world map from the preview files as an activation opens them, where each
+// redraw reads the rows it shows (zoom 0: 256 rows spread over the image). With an X display
 // it also times the windowed front's repaint of the whole 540 x 560 panel picture on screen, which
 // follows each redraw during a drag.
 //
 //   build/bin/bench_canvas [rounds]          (default 301)
 //   DISPLAY=:N build/bin/bench_canvas        (adds the on-screen repaint)
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "modeler/services/panels.h"
 #include "modeler/services/rasters.h"
 #include "orogena/panel/map_canvas.h"
+#include "orogena/panel/preview_loader.h"
 
 namespace {
 
@@ -108,6 +112,40 @@ int main(int argc, char **argv) {
     redraw_canvas(ctx);
   });
   std::printf("  world with band  %7.3f  %7.3f  %7.3f\n", band.median, band.p95, band.slowest);
+
+  /* --- From the preview files, as an activation leaves the slots: every redraw reads its rows ---
+   */
+  char dir[] = "/tmp/bench_canvas_XXXXXX";
+  char old_dir[4096];
+  if (mkdtemp(dir) != nullptr && getcwd(old_dir, sizeof old_dir) != nullptr && chdir(dir) == 0) {
+    const char *names[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30};
+    bool written = true;
+    for (const char *name : names) {
+      FILE *f = std::fopen(name, "wb");
+      written =
+          written && f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+      if (f != nullptr) written = std::fclose(f) == 0 && written;
+    }
+    ImportContext *file_ctx = static_cast<ImportContext *>(std::calloc(1, sizeof(ImportContext)));
+    *file_ctx = *ctx;
+    for (int t = 0; t < 2; t++) file_ctx->preview[t].rows = nullptr;
+    if (written && load_preview_images(file_ctx) == RESULT_OK && file_ctx->preview[1].loaded) {
+      file_ctx->data_type = DATA_TYPE_GTOPO30;
+      for (int zoom : {0, 3, 7}) {
+        file_ctx->preview[1].zoom = zoom;
+        Figures fig = time_rounds(rounds, [&] {
+          file_ctx->preview[1].view_x += 3;
+          redraw_canvas(file_ctx);
+        });
+        std::printf("  world from file, zoom %d %7.3f  %7.3f  %7.3f\n", zoom, fig.median, fig.p95,
+                    fig.slowest);
+      }
+    }
+    free_preview_images(file_ctx);
+    std::free(file_ctx);
+    for (const char *name : names) unlink(name);
+    if (chdir(old_dir) != 0 || rmdir(dir) != 0) std::perror(dir);
+  }
 
   /* --- On screen --- */
   const char *display = std::getenv("DISPLAY");

@@ -1,5 +1,6 @@
 // Loading both preview images against a plain sequential read of the same two files from the
-// page cache. Prints the median of each over the rounds, and their ratios.
+// page cache. Prints the median of each over the rounds, and their ratios. The loader only opens
+// the files: their rows are read as the canvas draws them (bench_canvas times that).
 //
 //   build/bin/bench_preview_load [rounds]      (default 31)
 //

@@ -38,13 +38,15 @@ enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };
 /* One data type's preview image and the map canvas's view of it. */
 typedef struct PreviewSlot {
   uint8_t **rows;  /* 4096 rows of 4096 bytes, row 0 north; null when no memory is held */
-  int32_t loaded;  /* 1 when all 4096 rows were read at this run */
+  int32_t loaded;  /* 1 when the file held all 4096 rows at this run */
   int32_t zoom;    /* 0..7 */
   int32_t view_x;  /* scroll, canvas pixels at the current zoom */
   int32_t view_y;
   int32_t band_visible;
   int32_t band_x0, band_y0; /* where the drag began */
   int32_t band_x1, band_y1; /* where the pointer is or was released */
+  struct PreviewSource *source; /* the open file rows are read from as they are drawn
+                                 * (preview_loader.h); null when every row is in memory */
 } PreviewSlot;
 
 typedef struct ImportContext {

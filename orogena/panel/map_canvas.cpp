@@ -2,6 +2,7 @@
 
 #include "orogena/panel/area_geometry.h"
 #include "orogena/panel/main_panel.h"
+#include "orogena/panel/preview_loader.h"
 
 /* ---- Palette ------------------------------------------------------------------------------- */
 
@@ -57,16 +58,21 @@ static void blit_canvas(ImportContext *ctx) {
 }
 
 // Every canvas pixel from the preview bytes; columns come from `col_of`, already in 0..4095.
-static void paint_pixels(ImportContext *ctx, const PreviewSlot *slot, const int32_t *col_of,
-                         double f) {
-  const uint8_t *row_of[CANVAS_SIZE];
-  for (int j = 0; j < CANVAS_SIZE; j++) row_of[j] = slot->rows[(int32_t)((slot->view_y + j) * f)];
+// Line by line, so that a preview read from its file needs one row at a time; neighbouring
+// lines that show the same row (zoomed in) take it once.
+static void paint_pixels(ImportContext *ctx, PreviewSlot *slot, const int32_t *col_of, double f) {
   LWRasterFuncs *raster = ctx->raster_funcs;
   LWRasterID id = ctx->canvas_raster;
-  for (int i = 0; i < CANVAS_SIZE; i++) {
-    const int32_t c = col_of[i];
-    for (int j = 0; j < CANVAS_SIZE; j++) {
-      const uint8_t *rgb = k_palette.rgb[row_of[j][c]];
+  int32_t last_row = -1;
+  const uint8_t *row = NULL;
+  for (int j = 0; j < CANVAS_SIZE; j++) {
+    const int32_t r = (int32_t)((slot->view_y + j) * f);
+    if (r != last_row) {
+      row = preview_row(slot, r);
+      last_row = r;
+    }
+    for (int i = 0; i < CANVAS_SIZE; i++) {
+      const uint8_t *rgb = k_palette.rgb[row[col_of[i]]];
       raster->drawRGBPixel(id, rgb[0], rgb[1], rgb[2], i, j);
     }
   }

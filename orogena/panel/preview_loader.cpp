@@ -1,23 +1,40 @@
 #include "orogena/panel/preview_loader.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-// Rows handed to the kernel in one read: the file goes straight into the row buffers, with
-// no copy through a stream buffer and few calls.
-enum { ROWS_PER_READ = 256 };
+#include "platform/file_open.h"
+
+// The file a slot's rows come from, and the one row buffer they are read into. It lives in the
+// slot's block right after the image, so that opening a file needs no allocation of its own.
+struct PreviewSource {
+  int fd;
+  uint8_t row[PREVIEW_SIDE];
+};
 
 static const char *const preview_paths[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30};
 
+// A slot's block: the image, then its source.
+static const size_t block_size = PREVIEW_BYTES + sizeof(struct PreviewSource);
+
 /* ---- Allocation ------------------------------------------------------------------------ */
 
+static void close_source(PreviewSlot *slot) {
+  if (slot->source != NULL) {
+    close(slot->source->fd);
+    slot->source = NULL;
+  }
+}
+
 static void free_slot(PreviewSlot *slot) {
+  close_source(slot);
   if (slot->rows != NULL) {
-    free(slot->rows[0]);  // the one block every row lies in; null when it was never taken
+    // The one block every row lies in; null when it was never taken.
+    if (slot->rows[0] != NULL) munmap(slot->rows[0], block_size);
     free(slot->rows);
     slot->rows = NULL;
   }
@@ -25,15 +42,17 @@ static void free_slot(PreviewSlot *slot) {
 }
 
 // Each row is its own 4096-byte buffer reached through the row table, but the rows lie in one
-// zeroed block: 4096 small allocations would each write a header into a fresh page and so
-// touch all 16 MiB on every run, while one calloc leaves the pages that no file fills
-// untouched. An activation whose preview files are missing then costs almost nothing.
+// zeroed block whose pages stay untouched until written; with the rows read from the file as
+// they are drawn, that is never. The block is mapped, not taken with calloc: once a block of
+// this size has been freed, the C library serves the next one from its heap and zeroes it
+// there, which touches all 16 MiB at every activation after the first.
 static int alloc_slot(PreviewSlot *slot) {
   free_slot(slot);  // nothing is held here unless an earlier clean-up was skipped
   slot->rows = (uint8_t **)calloc(PREVIEW_SIDE, sizeof(uint8_t *));
   if (slot->rows == NULL) return RESULT_NO_MEMORY;
-  uint8_t *block = (uint8_t *)calloc(PREVIEW_SIDE, PREVIEW_SIDE);
-  if (block == NULL) return RESULT_NO_MEMORY;
+  void *mapped = mmap(NULL, block_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return RESULT_NO_MEMORY;
+  uint8_t *block = (uint8_t *)mapped;
   for (int r = 0; r < PREVIEW_SIDE; r++) slot->rows[r] = block + (size_t)r * PREVIEW_SIDE;
   return RESULT_OK;
 }
@@ -50,63 +69,35 @@ void free_preview_images(ImportContext *ctx) {
   for (int t = 0; t < 2; t++) free_slot(&ctx->preview[t]);
 }
 
-/* ---- Reading --------------------------------------------------------------------------- */
-
-// Opens a preview file for reading, or gives -1. Only a regular file counts: a directory
-// opens on POSIX but cannot be read, and a pipe or device could block or never end.
-static int open_preview(const char *path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block the open
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
-
-// Reads up to 4096 whole rows in order and steps the monitor once per whole row. Stops at
-// the end of the file or at an error; a last, partial row keeps the bytes that arrived.
-// Never reads past the image's last byte. Returns the number of whole rows read.
-static int read_rows(ImportContext *ctx, int fd, uint8_t **rows) {
-  int whole = 0;       // rows completely read
-  size_t partial = 0;  // bytes already in rows[whole]
-  while (whole < PREVIEW_SIDE) {
-    struct iovec iov[ROWS_PER_READ];
-    int n = 0;
-    for (int r = whole; r < PREVIEW_SIDE && n < ROWS_PER_READ; r++, n++) {
-      size_t skip = r == whole ? partial : 0;
-      iov[n].iov_base = rows[r] + skip;
-      iov[n].iov_len = PREVIEW_SIDE - skip;
-    }
-    ssize_t got = readv(fd, iov, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // end of file, or the file cannot be read
-    size_t total = partial + (size_t)got;
-    int done = (int)(total / PREVIEW_SIDE);
-    for (int k = 0; k < done; k++) monitor_step(ctx);
-    whole += done;
-    partial = total % PREVIEW_SIDE;
-  }
-  return whole;
-}
+/* ---- Opening --------------------------------------------------------------------------- */
 
 static void read_slot(ImportContext *ctx, PreviewSlot *slot, const char *path) {
+  close_source(slot);
   slot->loaded = 0;
   if (slot->rows == NULL) return;
-  int fd = open_preview(path);
+  int fd = platform_open_regular(path);
   if (fd < 0) return;  // no preview for this data type: not an error
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return;
+  }
+  // Bytes after the image are never read; a file without them all is shown as no preview.
+  const long held = st.st_size < PREVIEW_BYTES ? (long)st.st_size : PREVIEW_BYTES;
+  const int whole_rows = (int)(held / PREVIEW_SIDE);
 
-  /* --- One monitor a file, as every reading phase --- */
+  struct PreviewSource *source = (struct PreviewSource *)(slot->rows[0] + PREVIEW_BYTES);
+  source->fd = fd;
+  slot->source = source;
+
+  /* --- One monitor a file, as every reading phase: a step for each row it holds --- */
   if (ctx->monitor_funcs != NULL) {
     monitor_begin(ctx, PREVIEW_SIDE);
   } else {
     ctx->monitor = NULL;
   }
-  if (read_rows(ctx, fd, slot->rows) == PREVIEW_SIDE) slot->loaded = 1;
-  close(fd);
+  for (int r = 0; r < whole_rows; r++) monitor_step(ctx);
+  if (whole_rows == PREVIEW_SIDE) slot->loaded = 1;
   monitor_end(ctx);
 }
 
@@ -119,4 +110,27 @@ int load_preview_images(ImportContext *ctx) {
   int rc = alloc_preview_images(ctx);
   if (rc != RESULT_OK) return rc;
   return read_preview_images(ctx);
+}
+
+/* ---- Rows when they are drawn ------------------------------------------------------- */
+
+// pread, not a mapping: a mapped file that is cut while the panel is open raises SIGBUS in
+// the host, while a read past the new end just gives fewer bytes.
+static void read_row(struct PreviewSource *source, int row) {
+  const off_t at = (off_t)row * PREVIEW_SIDE;
+  size_t got = 0;
+  while (got < PREVIEW_SIDE) {
+    ssize_t n = pread(source->fd, source->row + got, PREVIEW_SIDE - got, at + (off_t)got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file ends here now, or cannot be read
+    got += (size_t)n;
+  }
+  memset(source->row + got, 0, PREVIEW_SIDE - got);  // nothing of the row read before
+}
+
+const uint8_t *preview_row(PreviewSlot *slot, int row) {
+  struct PreviewSource *source = slot->source;
+  if (source == NULL) return slot->rows[row];
+  read_row(source, row);
+  return source->row;
 }

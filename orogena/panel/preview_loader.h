@@ -1,21 +1,33 @@
 /*
  * preview_loader.h - the two preview images that the map canvas shows.
  *
- * Every activation loads both preview files (preview/preview_file.h) from the process's
- * current directory into the import context's two slots, slot 0 "GSI MEM" from
+ * Every activation opens both preview files (preview/preview_file.h) from the process's
+ * current directory for the import context's two slots, slot 0 "GSI MEM" from
  * "./DEMPrev_MEM50.raw" and slot 1 "USGS DEM" from "./DEMPrev_GTOPO30.raw", before the main
  * panel opens; the run's clean-up releases them. A slot holds 4096 rows of 4096 bytes behind
- * its `rows` table (one zeroed block underneath), all zero where nothing was read; `loaded` is
- * 1 only when the whole image was read at this activation.
+ * its `rows` table (one zeroed block underneath); `loaded` is 1 only when the file holds the
+ * whole image at this activation.
+ *
+ * The rows are read from the file as the canvas draws them, not at the activation: the canvas
+ * shows at most 256 of them at a time, and copying both 16 MiB files into fresh memory cost
+ * more than the whole import (the first touch of a page is dear, and 256 rows spread over the
+ * image lie in 256 pages). So a slot with a file keeps it open from read_preview_images() to
+ * free_preview_images(), its `source`, and its row table stays untouched: whoever reads a row
+ * takes it through preview_row(). A row holds exactly what the file gives for it at that
+ * moment: a file cut after the activation gives zeros where its bytes are gone, never an
+ * error or a signal. A file replaced under its name is not seen until the next activation (the
+ * slot keeps the file it opened). A slot without a source (rows filled in memory) is read
+ * through the same call.
  *
  *   load_preview_images(ctx)   = alloc_preview_images, then read_preview_images;
  *                                RESULT_NO_MEMORY ends the activation, anything else is 0.
- *   free_preview_images(ctx)   releases exactly what was allocated, loaded or not, partly
- *                                allocated or never; safe to call twice.
+ *   free_preview_images(ctx)   releases exactly what was allocated or opened, loaded or not,
+ *                                partly allocated or never; safe to call twice.
  *
  * A missing, unreadable, short or non-regular file (a directory, a pipe) leaves its slot not
- * loaded, silently. Reading one file drives a "Read data" monitor of 4096 steps, one a row.
- * The view state in the slots (zoom, scroll, band) is never touched here.
+ * loaded, silently. Opening one file drives a "Read data" monitor of 4096 steps, one for each
+ * whole row the file holds. The view state in the slots (zoom, scroll, band) is never touched
+ * here.
  */
 #ifndef OROGENA_PANEL_PREVIEW_LOADER_H
 #define OROGENA_PANEL_PREVIEW_LOADER_H
@@ -32,7 +44,11 @@
  * allocated before a failure stays in the slot for free_preview_images(). */
 int alloc_preview_images(ImportContext *ctx);
 
-/* Both files into the allocated rows, setting each slot's `loaded`; always RESULT_OK. */
+/* Opens both files for the allocated rows, setting each slot's `loaded`; always RESULT_OK. */
 int read_preview_images(ImportContext *ctx);
+
+/* Row `row` (0..4095) of a slot that holds rows: 4096 bytes, read from the slot's file when it
+ * has one, and then valid until the next call for the slot. */
+const uint8_t *preview_row(PreviewSlot *slot, int row);
 
 #endif

@@ -1,5 +1,6 @@
 // The preview loader, through the library as the activation calls it: both slots at every
-// call, from the current directory, with the monitor protocol; nothing left allocated or open.
+// call, from the current directory, with the monitor protocol; rows read when asked for from
+// the file opened then, whatever happens to it later; nothing left allocated or open.
 #include "orogena/panel/preview_loader.h"
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +23,21 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
-/* ---- A calloc that fails on request --------------------------------------------------- */
+/* ---- Allocations that fail on request ------------------------------------------------- */
 
+// The loader takes each slot's row table with calloc and its image block with mmap; the n-th
+// of those calls, counted together, fails.
+static long g_alloc_countdown = -1;  // fail when it reaches 0; -1: never
+static bool fail_now() {
+  return g_alloc_countdown >= 0 && g_alloc_countdown-- == 0;
+}
 extern "C" void *__real_calloc(size_t n, size_t size);
-static long g_calloc_countdown = -1;  // fail when it reaches 0; -1: never
 extern "C" void *__wrap_calloc(size_t n, size_t size) {
-  if (g_calloc_countdown >= 0 && g_calloc_countdown-- == 0) return nullptr;
-  return __real_calloc(n, size);
+  return fail_now() ? nullptr : __real_calloc(n, size);
+}
+extern "C" void *__real_mmap(void *at, size_t size, int prot, int flags, int fd, off_t off);
+extern "C" void *__wrap_mmap(void *at, size_t size, int prot, int flags, int fd, off_t off) {
+  return fail_now() ? MAP_FAILED : __real_mmap(at, size, prot, flags, fd, off);
 }
 
 namespace {
@@ -96,13 +106,25 @@ int open_fds() {
   return n;
 }
 
-size_t heap_in_use() {
+// Heap and mappings in use: the slots' row tables come from the heap, their images are mapped.
+size_t memory_in_use() {
+  size_t pages = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (f != nullptr) {
+    if (fscanf(f, "%zu", &pages) != 1) pages = 0;
+    fclose(f);
+  }
 #if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
+  size_t heap = __sanitizer_get_current_allocated_bytes();
 #else
   struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;  // large blocks are mapped, not taken from the heap
+  size_t heap = info.uordblks;  // the heap's large blocks are mappings, counted above
 #endif
+  return pages * (size_t)sysconf(_SC_PAGESIZE) + heap;
+}
+// What a held slot takes is 16 MiB; anything under a megabyte is the process's own stir.
+long grown_since(size_t before) {
+  return (long)memory_in_use() - (long)before;
 }
 
 const char *const kNames[2] = {"DEMPrev_MEM50.raw", "DEMPrev_GTOPO30.raw"};
@@ -112,7 +134,7 @@ class PreviewLoader : public ::testing::Test {
   void SetUp() override {
     g_log = MonitorLog();
     g_messages = 0;
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
     const char *base = getenv("TMPDIR");
     snprintf(dir_, sizeof dir_, "%s/preview_loader_XXXXXX", base ? base : "/tmp");
@@ -126,7 +148,7 @@ class PreviewLoader : public ::testing::Test {
   void TearDown() override {
     free_preview_images(ctx);
     free(ctx);
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     for (const char *name : kNames) {
       struct stat st;
       if (lstat(name, &st) == 0) S_ISDIR(st.st_mode) ? rmdir(name) : unlink(name);
@@ -135,18 +157,20 @@ class PreviewLoader : public ::testing::Test {
     EXPECT_EQ(rmdir(dir_), 0) << dir_;
   }
 
+  // Every row of the slot as a reader gets it: the pattern for the first `bytes` bytes of the
+  // image, zero after them.
   void expect_image(int slot, long bytes) {
-    uint8_t **rows = ctx->preview[slot].rows;
-    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(ctx->preview[slot].rows, nullptr);
     std::vector<uint8_t> want(PREVIEW_SIDE);
     for (long r = 0; r < PREVIEW_SIDE; r++) {
       for (long c = 0; c < PREVIEW_SIDE; c++) {
         want[c] = r * PREVIEW_SIDE + c < bytes ? pattern(slot, r, c) : 0;
       }
-      if (memcmp(rows[r], want.data(), PREVIEW_SIDE) == 0) continue;
+      const uint8_t *row = preview_row(&ctx->preview[slot], (int)r);
+      if (memcmp(row, want.data(), PREVIEW_SIDE) == 0) continue;
       long c = 0;
-      while (rows[r][c] == want[c]) c++;
-      FAIL() << "slot " << slot << " row " << r << " col " << c << ": " << (int)rows[r][c]
+      while (row[c] == want[c]) c++;
+      FAIL() << "slot " << slot << " row " << r << " col " << c << ": " << (int)row[c]
              << " instead of " << (int)want[c];
     }
   }
@@ -180,6 +204,7 @@ TEST_F(PreviewLoader, BothFilesLoadIntoTheirSlots) {
   EXPECT_EQ(g_log.dones, 2);
   EXPECT_EQ(ctx->monitor, &g_monitor);
   EXPECT_EQ(g_messages, 0);
+  free_preview_images(ctx);
   expect_nothing_open();
 }
 
@@ -203,12 +228,12 @@ TEST_F(PreviewLoader, OnlyAWholeImageLoads) {
     ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
     EXPECT_EQ(ctx->preview[0].loaded, 0);
     EXPECT_EQ(ctx->preview[1].loaded, c.loaded);
-    expect_image(1, c.size);  // rows read before the short one keep their data
+    expect_image(1, c.size);  // rows before the short one hold their data
     EXPECT_EQ(g_log.creates, 1);
     EXPECT_EQ(g_log.steps, c.steps);
     EXPECT_EQ(g_log.dones, 1);
-    expect_nothing_open();
     free_preview_images(ctx);
+    expect_nothing_open();
   }
 }
 
@@ -220,7 +245,7 @@ TEST_F(PreviewLoader, AZeroImageIsAValidPreview) {
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
   EXPECT_EQ(ctx->preview[0].loaded, 1);
   EXPECT_EQ(ctx->preview[1].loaded, 0);
-  EXPECT_EQ(ctx->preview[0].rows[4095][4095], 0);
+  EXPECT_EQ(preview_row(&ctx->preview[0], 4095)[4095], 0);
 }
 
 // What stands in place of a preview file; none of it loads, none of it is reported.
@@ -244,8 +269,8 @@ TEST_F(PreviewLoader, NoPreviewFileMeansASilentEmptySlot) {
     expect_image(0, 0);
     EXPECT_EQ(g_log.creates, 1);  // the GTOPO30 file only
     EXPECT_EQ(g_messages, 0);
-    expect_nothing_open();
     free_preview_images(ctx);
+    expect_nothing_open();
     if (stand == DIRECTORY) rmdir(kNames[0]);
     if (stand == FIFO || stand == DANGLING_LINK) unlink(kNames[0]);
   }
@@ -256,7 +281,7 @@ TEST_F(PreviewLoader, UnreadableFileMeansASilentEmptySlot) {
   ASSERT_EQ(chmod(kNames[0], 0), 0);
   auto load_and_check = [this]() {
     return load_preview_images(ctx) == RESULT_OK && ctx->preview[0].loaded == 0 &&
-           ctx->preview[0].rows[0][1] == 0 && g_log.creates == 0 && g_messages == 0;
+           preview_row(&ctx->preview[0], 0)[1] == 0 && g_log.creates == 0 && g_messages == 0;
   };
   // Root reads whatever the permissions say: there the load runs in a child that gives root up.
   char here[4096];
@@ -278,10 +303,41 @@ TEST_F(PreviewLoader, ReadsWithoutAMonitor) {
   EXPECT_EQ(g_log.inits + g_log.steps + g_log.dones, 0);
 }
 
+/* ---- The file after the activation -------------------------------------------------- */
+
+// Rows are read when asked for, from the file the activation opened: one cut later gives
+// zeros where its bytes are gone (a mapped file would raise SIGBUS here), even for a row read
+// before the cut; one replaced under its name is not seen.
+TEST_F(PreviewLoader, RowsComeFromTheOpenedFileAsItIsWhenAskedFor) {
+  const long cut = 1000L * PREVIEW_SIDE + 100;  // inside row 1000
+  const struct {
+    const char *what;
+    bool replace;  // a new file under the name instead of a cut
+  } cases[] = {{"cut", false}, {"replaced", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_image(kNames[1], 1, PREVIEW_BYTES);
+    ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
+    ASSERT_EQ(ctx->preview[1].loaded, 1);
+    PreviewSlot *slot = &ctx->preview[1];
+    EXPECT_EQ(preview_row(slot, 3000)[5], pattern(1, 3000, 5));
+    if (c.replace) {
+      write_image("new.raw", 0, PREVIEW_BYTES);
+      ASSERT_EQ(rename("new.raw", kNames[1]), 0);
+    } else {
+      ASSERT_EQ(truncate(kNames[1], cut), 0);
+    }
+    EXPECT_EQ(slot->loaded, 1);  // the canvas goes on drawing what there is
+    expect_image(1, c.replace ? PREVIEW_BYTES : cut);
+    free_preview_images(ctx);
+    expect_nothing_open();
+  }
+}
+
 /* ---- From one activation to the next -------------------------------------------------- */
 
 TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
-  size_t before = heap_in_use();
+  size_t before = memory_in_use();
   for (int t = 0; t < 2; t++) {
     PreviewSlot &s = ctx->preview[t];
     s.zoom = 3 + t;
@@ -292,10 +348,10 @@ TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
   write_image(kNames[0], 1, PREVIEW_BYTES);  // GSI slot, GTOPO30 pattern at first
   write_image(kNames[1], 1, PREVIEW_BYTES);
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
-  EXPECT_EQ(ctx->preview[0].rows[7][9], pattern(1, 7, 9));
-  EXPECT_GE(heap_in_use() - before, (size_t)2 * PREVIEW_BYTES);
+  EXPECT_EQ(preview_row(&ctx->preview[0], 7)[9], pattern(1, 7, 9));
+  EXPECT_GE(grown_since(before), 2 * PREVIEW_BYTES);
   free_preview_images(ctx);
-  EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+  EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   EXPECT_EQ(ctx->preview[1].rows, nullptr);
   EXPECT_EQ(ctx->preview[1].loaded, 0);
 
@@ -308,7 +364,7 @@ TEST_F(PreviewLoader, EachActivationReadsTheFilesAgainAndReleasesEverything) {
   expect_image(0, PREVIEW_BYTES);
   expect_image(1, 0);
   free_preview_images(ctx);
-  EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+  EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   for (int t = 0; t < 2; t++) {  // the view state is the canvas's, never the loader's
     EXPECT_EQ(ctx->preview[t].zoom, 3 + t);
     EXPECT_EQ(ctx->preview[t].view_x, -77);
@@ -330,23 +386,22 @@ TEST_F(PreviewLoader, BothSlotsHoldTheirMemoryEvenWithoutFiles) {
 /* ---- Allocation failures -------------------------------------------------------------- */
 
 TEST_F(PreviewLoader, AllocationFailureGivesCode5AndFreeReleasesWhatWasTaken) {
-  // The n-th calloc of an allocation fails: slot 0's table, slot 0's rows, slot 1's table,
-  // slot 1's rows.
+  // The n-th allocation fails: slot 0's table, slot 0's rows, slot 1's table, slot 1's rows.
   const long failing[] = {0, 1, 2, 3};
-  size_t before = heap_in_use();
+  size_t before = memory_in_use();
   for (long n : failing) {
     SCOPED_TRACE(testing::Message() << "calloc " << n << " fails");
     write_image(kNames[0], 0, PREVIEW_BYTES);
-    g_calloc_countdown = n;
+    g_alloc_countdown = n;
     EXPECT_EQ(load_preview_images(ctx), RESULT_NO_MEMORY);
-    g_calloc_countdown = -1;
+    g_alloc_countdown = -1;
     EXPECT_EQ(ctx->preview[0].loaded, 0);
     EXPECT_EQ(g_log.creates, 0);  // nothing is read after a failed allocation
     free_preview_images(ctx);
     free_preview_images(ctx);  // a second clean-up finds nothing
     EXPECT_EQ(ctx->preview[0].rows, nullptr);
     EXPECT_EQ(ctx->preview[1].rows, nullptr);
-    EXPECT_LT(heap_in_use() - before, (size_t)4096) << "preview memory left allocated";
+    EXPECT_LT(grown_since(before), 1 << 20) << "preview memory left allocated";
   }
 }
 
