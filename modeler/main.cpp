@@ -5,31 +5,29 @@
 #include <string>
 
 #include "modeler/batch/batch_run.h"
+#include "modeler/command_line.h"
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
+#include "platform/exit_codes.h"
+#include "platform/replace_file.h"
 #ifdef MODELER_HAVE_WINDOW
 #include "modeler/window/window_front.h"
 #endif
 
 int main(int argc, char **argv) {
+  // A save cut short by Ctrl-C or a kill leaves no staged file behind.
+  platform_replace_clean_up_on_signals();
   if (argc >= 2 && std::strcmp(argv[1], "import") == 0)
     return import_command_main(argc - 1, argv + 1);
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(modeler::host_usage(), stdout);
-    return 0;
-  }
   modeler::HostOptions options;
-  std::string why;
-  if (!modeler::parse_host_options(argc, argv, &options, &why)) {
-    std::fprintf(stderr, "modeler: %s\n%s", why.c_str(), modeler::host_usage());
-    return 2;
-  }
+  modeler::CommandLineStop stop;
+  if (!modeler::parse_host_options(argc, argv, &options, &stop)) return modeler::print_stop(stop);
   if (!options.script_path.empty()) return modeler::run_batch(options);
 #ifdef MODELER_HAVE_WINDOW
   return modeler::run_windowed(options);
 #else
   std::fprintf(stderr,
                "modeler: the windowed host is not built in this version; use --batch SCRIPT\n");
-  return 2;
+  return EXIT_USAGE;
 #endif
 }
