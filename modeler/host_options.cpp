@@ -49,7 +49,7 @@ bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLine
   app.add_option("--withhold", options->withheld_services,
                  "Act as a host without the service NAME (repeatable)")
       ->type_name("NAME")
-      ->expected(1)
+      ->allow_extra_args(false)
       ->check(not_empty());
   app.add_flag("-q,--quiet", options->quiet, "No progress bar and no per-run summary");
   return parse_command_line(app, argc, argv, stop);

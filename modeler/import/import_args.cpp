@@ -182,7 +182,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req, CommandLineSto
                  "--option \"Output texture=1\"  --option \"Texture File=out/tex.bmp\"\n"
                  "--option \"High=1 1 1\"; a wrong label lists them all")
       ->type_name("NAME=VALUE")
-      ->expected(1);
+      ->allow_extra_args(false);
   app.add_option("--images", req->images_dir,
                  "The host's Images folder, where the texture goes by default")
       ->type_name("DIR")
