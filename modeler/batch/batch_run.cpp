@@ -112,7 +112,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
       if (reason.empty()) {
         status = EXIT_NOTHING_MADE;
         reason = script_name + ": line " + std::to_string(line) +
-                 ": run: the command failed (it returned " + std::to_string(rc) + ")";
+                 ": run: the activation returned " + std::to_string(rc);
       }
       return failure(run, status, reason);
     }
