@@ -8,6 +8,7 @@
 #include "modeler/command_line.h"
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
+#include "modeler/output_check.h"
 #include "platform/exit_codes.h"
 #include "platform/replace_file.h"
 #ifdef MODELER_HAVE_WINDOW
@@ -23,6 +24,13 @@ int main(int argc, char **argv) {
   modeler::CommandLineStop stop;
   if (!modeler::parse_host_options(argc, argv, &options, &stop)) return modeler::print_stop(stop);
   if (!options.script_path.empty()) return modeler::run_batch(options);
+  std::string why;
+  const int status =
+      options.save_path.empty() ? EXIT_DONE : modeler::check_save_path(options.save_path, &why);
+  if (status != EXIT_DONE) {
+    std::fprintf(stderr, "modeler: --save: %s\n", why.c_str());
+    return status;
+  }
 #ifdef MODELER_HAVE_WINDOW
   return modeler::run_windowed(options);
 #else
