@@ -17,6 +17,7 @@
 #include "modeler/import/grid_caps.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
+#include "modeler/import/option_labels.h"
 #include "modeler/output_check.h"
 #include "platform/exit_codes.h"
 
@@ -71,6 +72,14 @@ std::string explain_line(const std::vector<std::string> &line_args, int line,
   std::string why = reason;
   const size_t colon = why.find(": ");
   if (colon != std::string::npos && why.compare(0, colon, "set") == 0) why.erase(0, colon + 2);
+  // A control the panel enables only with a switch on: say which switch.
+  const size_t quote = arg.find('\''), eq = arg.find('=');
+  if (why.find("is disabled") != std::string::npos && quote != std::string::npos &&
+      eq != std::string::npos && eq > quote) {
+    const OptionLabel *label = find_option_label(arg.substr(quote + 1, eq - quote - 1));
+    if (label != nullptr && label->needs != nullptr)
+      why += "; it needs --option '" + std::string(label->needs) + "=1'";
+  }
   *status = EXIT_USAGE;
   return arg + ": " + why;
 }

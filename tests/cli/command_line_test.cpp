@@ -125,6 +125,11 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
        "--type gtopo30 --dir tiles --center 100 30 --size 20s 1 --grid 20 20 --save x.obj "
        "--show-script",
        0, "set \"Longitude Width\" (sec) 20\n"},
+      // A control that its switch keeps disabled: the run stops there, in the user's terms.
+      {"modeler import",
+       "--type gtopo30 --dir tiles" + kArea + " --option 'Texture File=t.bmp' --save x.obj", 2,
+       "--option 'Texture File=t.bmp': \"Texture File\" is disabled; it needs --option "
+       "'Output texture=1'"},
       // An empty tile: the area has no data, and the earlier mesh stays.
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save kept.obj", 1,
        "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
