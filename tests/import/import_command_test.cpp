@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "modeler/import/option_labels.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -259,6 +260,34 @@ TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
       EXPECT_TRUE(read_file(out + "/big.obj") == good);
     }
   }
+}
+
+// --option is checked against a table of the "Advanced option" labels before any work; the
+// table must name exactly the controls the module's form shows.
+TEST(ImportCommand, OptionLabelsAreThoseOfTheModulesForm) {
+  TempDir dir{"import_command"};
+  std::ofstream(dir.path() + "/dump.txt")
+      << "run\npress \"Advanced option\"\ndump\npress Cancel\npress Cancel\n";
+  Result r = run_process(std::string(TEST_BIN_DIR) + "/modeler --batch dump.txt", dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> shown;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    // #N "label" = value, or #N "label" (button)
+    const size_t open = line.find('"'), close = line.find('"', open + 1);
+    if (line[0] != '#' || open == std::string::npos || close == std::string::npos) continue;
+    const std::string label = line.substr(open + 1, close - open - 1);
+    if (line.find("(button)") != std::string::npos || label.find('|') != std::string::npos)
+      continue;  // a button takes no value; the bars between the colours have no name
+    shown.push_back(label);
+    EXPECT_NE(modeler::find_option_label(label), nullptr) << label;
+  }
+  ASSERT_FALSE(shown.empty()) << r.out;
+  const std::string listed = modeler::option_labels_list();
+  size_t entries = 1;
+  for (size_t at = listed.find("), "); at != std::string::npos; at = listed.find("), ", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, shown.size()) << listed;
 }
 
 TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {
