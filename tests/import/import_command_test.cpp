@@ -202,6 +202,24 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
   EXPECT_TRUE(fs::exists(out_.path() + "/q.obj"));
 }
 
+// On a terminal the import draws its progress on stderr; -q draws none.
+TEST_F(ImportOnTile, ProgressOnATerminalUnlessQuiet) {
+  fs::create_directory_symlink(data_, out_.path() + "/tiles");
+  for (const char *quiet : {"", " -q"}) {
+    // script(1) gives the command a terminal and copies what it shows to standard output.
+    Result r = run_process("script -qec \"'" + modeler_ +
+                               "' import --type gtopo30 --dir tiles --center 8d30mE 46.3 "
+                               "--size 2 1:30 --grid 40 30 --save p.obj" +
+                               quiet + "\" /dev/null",
+                           out_.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The bar: "\rTITLE [#####     ] DONE/TOTAL" (the terminal turns each newline into \r\n).
+    const bool bar =
+        r.out.find(" [#") != std::string::npos && r.out.find("] ") != std::string::npos;
+    EXPECT_EQ(bar, quiet[0] == '\0') << quiet << "\n" << r.out;
+  }
+}
+
 // A texture that cannot be written is known before the import runs, and named.
 TEST_F(ImportOnTile, TextureThatCannotBeWrittenIsNamedWithItsReason) {
   Result r = import(
