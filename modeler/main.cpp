@@ -5,15 +5,15 @@
 #include <string>
 
 #include "modeler/batch/batch_run.h"
-#include "modeler/command_line.h"
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
-#include "modeler/output_check.h"
-#include "platform/exit_codes.h"
-#include "platform/replace_file.h"
 #ifdef MODELER_HAVE_WINDOW
 #include "modeler/window/window_front.h"
 #endif
+#include "modeler/command_line.h"
+#include "modeler/output_check.h"
+#include "platform/exit_codes.h"
+#include "platform/replace_file.h"
 
 int main(int argc, char **argv) {
   // A save cut short by Ctrl-C or a kill leaves no staged file behind.
@@ -23,19 +23,22 @@ int main(int argc, char **argv) {
   modeler::HostOptions options;
   modeler::CommandLineStop stop;
   if (!modeler::parse_host_options(argc, argv, &options, &stop)) return modeler::print_stop(stop);
-  if (!options.script_path.empty()) return modeler::run_batch(options);
+  // The windowed host saves when the user asks; a --save it could never honour is said now.
   std::string why;
-  const int status =
-      options.save_path.empty() ? EXIT_DONE : modeler::check_save_path(options.save_path, &why);
+  const bool windowed = options.script_path.empty();
+  const int status = windowed && !options.save_path.empty()
+                         ? modeler::check_save_path(options.save_path, &why)
+                         : EXIT_DONE;
   if (status != EXIT_DONE) {
     std::fprintf(stderr, "modeler: --save: %s\n", why.c_str());
     return status;
   }
+  if (!options.script_path.empty()) return modeler::run_batch(options);
 #ifdef MODELER_HAVE_WINDOW
   return modeler::run_windowed(options);
 #else
   std::fprintf(stderr,
                "modeler: the windowed host is not built in this version; use --batch SCRIPT\n");
-  return EXIT_USAGE;
+  return 2;
 #endif
 }
