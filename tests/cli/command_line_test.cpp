@@ -75,8 +75,8 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler", "--batch", 2, "--batch takes 1 value (SCRIPT) and got none"},
       {"modeler", "--batch missing.txt", 3,
        "--batch: cannot read script 'missing.txt': No such file or directory"},
-      {"modeler", "--batch script.txt --save out.stl", 2,
-       "--save: 'out.stl': the mesh formats are .obj, .glb"},
+      {"modeler", "--batch script.txt --save out.dxf", 2,
+       "--save: 'out.dxf': the mesh formats are .obj, .glb"},
       {"modeler", "--batch script.txt --save no/x.obj", 4, "--save: 'no/x.obj': no folder 'no'"},
       {"modeler", "--batch=script.txt --save=kept.obj", 1,
        "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
@@ -102,8 +102,8 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler import",
        "--type gtopo30 --dir tiles" + kArea + " --option 'Texture resolution=abc' --save x.obj", 2,
        "--option 'Texture resolution=abc': \"Texture resolution\" takes 16 to 1024, not 'abc'"},
-      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.stl", 2,
-       "--save: 'x.stl': the mesh formats are .obj, .glb"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.dxf", 2,
+       "--save: 'x.dxf': the mesh formats are .obj, .glb"},
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save no/x.obj", 4,
        "--save: 'no/x.obj': no folder 'no'"},
       // --opt=value is taken; the folder, not the type, is what is wrong here.
