@@ -47,6 +47,11 @@ class CommandLines : public ::testing::Test {
       std::ofstream(d + "/" + file) << "";
     }
     std::ofstream(d + "/script.txt") << "run\npress Cancel\n";
+    // Links back to their own folder: a look that does not remember where it has been
+    // visits 16^6 folders.
+    fs::create_directories(d + "/loop");
+    for (int i = 0; i < 16; ++i)
+      fs::create_directory_symlink(".", d + "/loop/self" + std::to_string(i));
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -120,6 +125,10 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
        "it holds lower/e100n40.dem, whose name is not in upper case"},
       {"modeler import", "--type gtopo30 --dir deep" + kArea + " --save x.obj", 3,
        "deep/a/b/c/d/e/E100N40.DEM is 5 levels below it, deeper than the import looks"},
+      {"modeler import", "--type gtopo30 --dir loop" + kArea + " --save x.obj", 3,
+       "--dir: no GTOPO30 tile (a name like E100N40.DEM) in 'loop' or up to four folder levels "
+       "below it\n",
+       ";"},
       // A width's s is its seconds, never a hemisphere.
       {"modeler import",
        "--type gtopo30 --dir tiles --center 100 30 --size 20s 1 --grid 20 20 --save x.obj "
