@@ -1,5 +1,6 @@
 #include "modeler/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/exit_codes.h"
@@ -32,7 +33,9 @@ std::string mismatch_reason(const CLI::App &app, const std::string &what) {
     }
   }
   if (option == nullptr) return what;
-  const int wanted = option->get_type_size_max() > 0 ? option->get_items_expected_max() : 1;
+  // A repeatable option takes its values one occurrence at a time, however many it gathers.
+  int wanted = option->get_items_expected_max();
+  if (wanted > 1000 || wanted < 1) wanted = std::max(1, option->get_type_size_max());
   const std::vector<std::string> &got = option->results();
   std::string reason = name + " takes " + std::to_string(wanted) + " value" +
                        (wanted == 1 ? "" : "s") + " (" + option->get_type_name() + ")";

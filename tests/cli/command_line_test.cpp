@@ -78,6 +78,8 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler", "--version", 0, "modeler 1."},
       {"modeler", "--frob", 2, "modeler: unknown argument '--frob' (see modeler --help)"},
       {"modeler", "--batch", 2, "--batch takes 1 value (SCRIPT) and got none"},
+      {"modeler", "--batch script.txt --withhold", 2,
+       "--withhold takes 1 value (NAME) and got none"},
       {"modeler", "--batch missing.txt", 3,
        "--batch: cannot read script 'missing.txt': No such file or directory"},
       {"modeler", "--batch script.txt --save out.dxf", 2,
