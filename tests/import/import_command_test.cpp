@@ -230,6 +230,19 @@ TEST_F(ImportOnTile, TextureThatCannotBeWrittenIsNamedWithItsReason) {
             "modeler import: --option 'Texture File=nowhere/tex.bmp': 'nowhere/tex.bmp': no "
             "folder 'nowhere' (No such file or directory)\n");
   EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
+
+  // A write that fails while the run writes it: the module says nothing, the import does.
+  if (!fs::exists("/dev/full")) return;
+  Result full = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--option 'Texture File=/dev/full' --save a.obj");
+  EXPECT_EQ(full.status, 4) << full.err;
+  EXPECT_NE(full.err.find("modeler import: --option 'Texture File=/dev/full': the texture could "
+                          "not be written: '/dev/full': the write failed"),
+            std::string::npos)
+      << full.err;
+  EXPECT_EQ(full.err.find("activation"), std::string::npos) << full.err;
+  EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
 }
 
 // A signal that stops the import, while it reads or while it saves, leaves the output folder
