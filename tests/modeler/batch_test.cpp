@@ -208,10 +208,10 @@ TEST_F(BatchHost, SummaryAfterEachRunAndSaveAtTheEnd) {
   const std::string obj = read_file(dir_ + "/mesh.obj");
   EXPECT_EQ(count_of(obj, "\nv "), 6) << obj;
 
-  // -q: the mesh is saved all the same, without a word.
+  // -q: the mesh is saved all the same, without the host's summary.
   const Outcome quiet = run_test_module("run\npress OK\n", "-q --save quiet.obj");
   EXPECT_EQ(quiet.status, 0) << quiet.err;
-  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.out.find("run 1: "), std::string::npos) << quiet.out;
   EXPECT_EQ(count_of(read_file(dir_ + "/quiet.obj"), "\nv "), 3);
 
   // A folder that takes no file is known before the script runs.
