@@ -45,13 +45,21 @@ std::string mismatch_reason(const CLI::App &app, const std::string &what) {
 
 }  // namespace
 
-const char *exit_codes_help() {
-  return "Exit codes:\n"
-         "  0  done: the output was written\n"
-         "  1  nothing made: no data in the area, or the run was cancelled; no file written\n"
-         "  2  the command line is wrong\n"
-         "  3  an input is missing or unreadable (data folder, script, module)\n"
-         "  4  the output could not be written\n";
+std::string exit_codes_help() {
+  const struct {
+    int code;
+    const char *meaning;
+  } codes[] = {
+      {EXIT_DONE, "done: the output was written"},
+      {EXIT_NOTHING_MADE,
+       "nothing made: no data in the area, or the run was cancelled; no file written"},
+      {EXIT_USAGE, "the command line is wrong"},
+      {EXIT_INPUT_ERROR, "an input is missing or unreadable (data folder, script, module)"},
+      {EXIT_OUTPUT_ERROR, "the output could not be written"},
+  };
+  std::string text = "Exit codes:\n";
+  for (const auto &c : codes) text += "  " + std::to_string(c.code) + "  " + c.meaning + "\n";
+  return text;
 }
 
 std::string version_text(const std::string &program) {

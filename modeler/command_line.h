@@ -26,7 +26,7 @@ struct CommandLineStop {
 };
 
 // The "Exit codes:" paragraph, for the end of every --help.
-const char *exit_codes_help();
+std::string exit_codes_help();
 
 // The --version text: "PROGRAM VERSION".
 std::string version_text(const std::string &program);
