@@ -1,42 +1,58 @@
 #include "modeler/host_options.h"
 
-#include <cstring>
+#include "modeler/command_line.h"
+#include "modeler/mesh/host_mesh.h"
 
 namespace modeler {
 
-const char *host_usage() {
-  return "usage: modeler --batch SCRIPT [--save FILE] [--images DIR] [--module PATH]\n"
-         "                [--withhold SERVICE]...\n"
-         "       modeler [--images DIR] [--module PATH]      (windowed)\n"
-         "       modeler import ...\n";
-}
+namespace {
 
-bool parse_host_options(int argc, char **argv, HostOptions *options, std::string *error) {
-  for (int i = 1; i < argc; i++) {
-    const char *arg = argv[i];
-    std::string *target = nullptr;
-    if (std::strcmp(arg, "--batch") == 0)
-      target = &options->script_path;
-    else if (std::strcmp(arg, "--save") == 0)
-      target = &options->save_path;
-    else if (std::strcmp(arg, "--images") == 0)
-      target = &options->images_dir;
-    else if (std::strcmp(arg, "--module") == 0)
-      target = &options->module_path;
-    else if (std::strcmp(arg, "--withhold") != 0) {
-      *error = std::string("unknown argument \"") + arg + "\"";
-      return false;
-    }
-    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-      *error = std::string(arg) + " needs a value";
-      return false;
-    }
-    if (target != nullptr)
-      *target = argv[++i];
-    else
-      options->withheld_services.emplace_back(argv[++i]);
-  }
-  return true;
+const char *const k_description =
+    "modeler - the host for the Orogena terrain plug-in.\n"
+    "\n"
+    "Without --batch it opens the host's windows: a button per command, the mesh it holds,\n"
+    "and Save. With --batch SCRIPT nothing is drawn: the plug-in's panels are answered by the\n"
+    "script's actions (run, set, press, mouse, hold-escape, dump; examples/ has scripts), and\n"
+    "the mesh is saved with --save at the end. For a one-line import, see modeler import --help.\n";
+
+const char *const k_examples =
+    "Examples:\n"
+    "  modeler --batch examples/alps-gtopo30.txt --save out/alps.obj\n"
+    "  modeler --save my-area.glb                (windowed; Save writes my-area.glb)\n"
+    "  modeler import --type gsi --dir sample-data/gsi --center 140d52m16sE 38d13m15sN \\\n"
+    "      --size 1 1 --grid 50 50 --save out/sendai.glb\n"
+    "\n";
+
+}  // namespace
+
+bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLineStop *stop) {
+  CLI::App app{k_description, "modeler"};
+  add_common_options(app);
+  app.footer(std::string(k_examples) + exit_codes_help());
+  app.add_option("--batch", options->script_path,
+                 "Play the panels from SCRIPT instead of opening windows")
+      ->type_name("SCRIPT")
+      ->check(not_empty());
+  app.add_option("--save", options->save_path,
+                 std::string("Save the mesh to FILE at the end (") + mesh_save_formats() +
+                     "); a run that makes no mesh leaves FILE as it was")
+      ->type_name("FILE")
+      ->check(not_empty());
+  app.add_option("--images", options->images_dir,
+                 "The host's Images folder (default: the working folder)")
+      ->type_name("DIR")
+      ->check(not_empty());
+  app.add_option("--module", options->module_path,
+                 "The plug-in module to load (default: orogena.so beside modeler)")
+      ->type_name("PATH")
+      ->check(not_empty());
+  app.add_option("--withhold", options->withheld_services,
+                 "Act as a host without the service NAME (repeatable)")
+      ->type_name("NAME")
+      ->allow_extra_args(false)
+      ->check(not_empty());
+  app.add_flag("-q,--quiet", options->quiet, "No progress bar and no per-run summary");
+  return parse_command_line(app, argc, argv, stop);
 }
 
 }  // namespace modeler

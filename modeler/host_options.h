@@ -2,9 +2,11 @@
  * host_options.h - what the modeler command line tells the host, for either front.
  *
  *   modeler [--batch SCRIPT] [--save FILE] [--images DIR] [--module PATH] [--withhold NAME]...
+ *           [-q] [--help] [--version]
  *
  * --module defaults to orogena.so beside the executable, --images to the working directory.
  * --withhold makes the global function give null for that service name (a host without it).
+ * `modeler import ...` has a command line of its own (import/import_args.h).
  */
 #ifndef MODELER_HOST_OPTIONS_H
 #define MODELER_HOST_OPTIONS_H
@@ -14,6 +16,8 @@
 
 namespace modeler {
 
+struct CommandLineStop;
+
 struct HostOptions {
   std::string script_path;  // --batch; empty: the windowed front
   std::string save_path;    // --save: the mesh after the last run
@@ -21,13 +25,12 @@ struct HostOptions {
   std::string module_path;  // --module
   std::vector<std::string> withheld_services;
   std::string server_name = "Orogena";  // the "CommandSequence" server that `run` activates
+  bool quiet = false;                   // -q: no progress bar, no per-run summary
 };
 
-// Parses argv[1..]. False with a one-line reason for a bad command line.
-bool parse_host_options(int argc, char **argv, HostOptions *options, std::string *error);
-
-// The usage text.
-const char *host_usage();
+// Parses argv[1..]. True to go on; false with *stop filled: --help, --version, or a bad
+// command line (one line naming the argument).
+bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLineStop *stop);
 
 }  // namespace modeler
 

@@ -10,19 +10,28 @@
 #ifdef MODELER_HAVE_WINDOW
 #include "modeler/window_loader.h"
 #endif
+#include "modeler/command_line.h"
+#include "modeler/output_check.h"
+#include "platform/exit_codes.h"
+#include "platform/replace_file.h"
 
 int main(int argc, char **argv) {
+  // A save cut short by Ctrl-C or a kill leaves no staged file behind.
+  platform_replace_clean_up_on_signals();
   if (argc >= 2 && std::strcmp(argv[1], "import") == 0)
     return import_command_main(argc - 1, argv + 1);
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(modeler::host_usage(), stdout);
-    return 0;
-  }
   modeler::HostOptions options;
+  modeler::CommandLineStop stop;
+  if (!modeler::parse_host_options(argc, argv, &options, &stop)) return modeler::print_stop(stop);
+  // The windowed host saves when the user asks; a --save it could never honour is said now.
   std::string why;
-  if (!modeler::parse_host_options(argc, argv, &options, &why)) {
-    std::fprintf(stderr, "modeler: %s\n%s", why.c_str(), modeler::host_usage());
-    return 2;
+  const bool windowed = options.script_path.empty();
+  const int status = windowed && !options.save_path.empty()
+                         ? modeler::check_save_path(options.save_path, &why)
+                         : EXIT_DONE;
+  if (status != EXIT_DONE) {
+    std::fprintf(stderr, "modeler: --save: %s\n", why.c_str());
+    return status;
   }
   if (!options.script_path.empty()) return modeler::run_batch(options);
 #ifdef MODELER_HAVE_WINDOW

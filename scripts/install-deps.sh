@@ -8,6 +8,7 @@ packages=(
   libfltk1.3-dev libx11-dev libblkid-dev
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
+  libcli11-dev
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
   chromium
   admesh

@@ -48,6 +48,9 @@ class BatchFront : public Front {
   // one that needs a panel.
   bool top_level_action(const Action &action);
 
+  // No progress bar even on a terminal (the user asked for quiet).
+  void hide_progress() { progress_bar_ = false; }
+
   bool failed() const { return !failure_.empty(); }
   const std::string &failure() const { return failure_; }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,15 +13,17 @@
 #include "modeler/batch/batch_front.h"
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/module_loader.h"
+#include "modeler/output_check.h"
 #include "modeler/services/host.h"
+#include "platform/exit_codes.h"
 
 namespace modeler {
 
 namespace {
 
-int failure(const std::string &reason) {
-  std::fprintf(stderr, "modeler: %s\n", reason.c_str());
-  return 1;
+int failure(const BatchRun &run, int status, const std::string &reason) {
+  std::fprintf(stderr, "%s: %s\n", run.program.c_str(), reason.c_str());
+  return status;
 }
 
 std::string working_directory() {
@@ -28,43 +31,70 @@ std::string working_directory() {
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
 }
 
+/* "line 23: set: ..." as the batch front words a failure: the line number and the rest. */
+bool split_line_reason(const std::string &failure, int *line, std::string *reason) {
+  if (failure.compare(0, 5, "line ") != 0) return false;
+  char *end = nullptr;
+  const long n = std::strtol(failure.c_str() + 5, &end, 10);
+  if (end == failure.c_str() + 5 || end[0] != ':' || end[1] != ' ' || n <= 0 || n > INT_MAX)
+    return false;
+  *line = static_cast<int>(n);
+  *reason = end + 2;
+  return true;
+}
+
 }  // namespace
 
 int run_batch(const HostOptions &options) {
+  const BatchRun words;
+  std::string why;
+  if (!options.save_path.empty()) {
+    const int status = check_save_path(options.save_path, &why);
+    if (status != EXIT_DONE) return failure(words, status, "--save: " + why);
+  }
   std::ifstream in(options.script_path, std::ios::binary);
   if (!in) {
-    return failure("cannot read script " + options.script_path + ": " + std::strerror(errno));
+    return failure(
+        words, EXIT_INPUT_ERROR,
+        "--batch: cannot read script '" + options.script_path + "': " + std::strerror(errno));
   }
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return failure("cannot read script " + options.script_path);
+  if (in.bad())
+    return failure(words, EXIT_INPUT_ERROR,
+                   "--batch: cannot read script '" + options.script_path + "'");
   return run_batch_text(options, text.str(), options.script_path);
 }
 
 int run_batch_text(const HostOptions &options, const std::string &script_text,
-                   const std::string &script_name, MeshSummary *last_run) {
+                   const std::string &script_name, BatchRun *run_out) {
+  BatchRun own;
+  BatchRun &run = run_out != nullptr ? *run_out : own;
+
   /* --- The script, checked as a whole before anything runs --- */
   std::vector<Action> actions;
   std::string why;
-  if (!parse_script(script_text, &actions, &why)) return failure(script_name + ": " + why);
+  if (!parse_script(script_text, &actions, &why))
+    return failure(run, EXIT_INPUT_ERROR, script_name + ": " + why);
 
   /* --- The module and its server --- */
   const std::string module_path =
       options.module_path.empty() ? default_module_path() : options.module_path;
   std::unique_ptr<Module> module = Module::load(module_path, &why);
-  if (!module) return failure(why);
+  if (!module) return failure(run, EXIT_INPUT_ERROR, why);
   const LWServerRecord *server =
       module->find_server(LW_CLASS_COMMAND_SEQUENCE, options.server_name.c_str());
   if (server == nullptr)
-    return failure("module " + module_path + " has no " LW_CLASS_COMMAND_SEQUENCE " server \"" +
-                   options.server_name + "\"");
+    return failure(run, EXIT_INPUT_ERROR,
+                   "module " + module_path + " has no " LW_CLASS_COMMAND_SEQUENCE " server \"" +
+                       options.server_name + "\"");
 
   /* --- The script's runs --- */
   BatchFront front(std::move(actions));
+  if (options.quiet) front.hide_progress();
   Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
   for (const auto &name : options.withheld_services) host.withhold_service(name);
 
-  int runs = 0;
   while (const Action *action = front.take_action()) {
     if (action->kind != ActionKind::run) {
       if (!front.top_level_action(*action)) break;
@@ -75,20 +105,47 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
         module->activate(*server, LW_COMMAND_VERSION, host.global_function(), host.command());
     host.end_activation();
     if (front.failed()) break;
-    if (rc != 0)
-      return failure(script_name + ": line " + std::to_string(line) +
-                     ": run: the activation returned " + std::to_string(rc));
+    if (rc != 0) {
+      int status = EXIT_NOTHING_MADE;
+      std::string reason;
+      if (run.explain_failed_run) reason = run.explain_failed_run(rc, &status);
+      if (reason.empty()) {
+        status = EXIT_NOTHING_MADE;
+        reason = script_name + ": line " + std::to_string(line) +
+                 ": run: the activation returned " + std::to_string(rc);
+      }
+      return failure(run, status, reason);
+    }
     const MeshSummary mesh = mesh_summary(host.mesh());
-    std::printf("run %d: %zu points, %zu polygons\n", ++runs, mesh.points, mesh.polygons);
-    if (last_run != nullptr) *last_run = mesh;
+    ++run.runs;
+    if (!options.quiet && run.print_runs)
+      std::printf("run %d: %zu points, %zu polygons\n", run.runs, mesh.points, mesh.polygons);
+    run.last_run = mesh;
     std::fflush(stdout);
   }
-  if (front.failed()) return failure(script_name + ": " + front.failure());
+  if (front.failed()) {
+    int status = EXIT_INPUT_ERROR, line = 0;
+    std::string reason, explained;
+    if (run.explain_line && split_line_reason(front.failure(), &line, &reason))
+      explained = run.explain_line(line, reason, &status);
+    if (explained.empty()) {
+      status = EXIT_INPUT_ERROR;
+      explained = script_name + ": " + front.failure();
+    }
+    return failure(run, status, explained);
+  }
 
   /* --- The mesh --- */
-  if (!options.save_path.empty() && !mesh_save(host.mesh(), options.save_path, &why))
-    return failure("--save: " + why);
-  return 0;
+  if (options.save_path.empty()) return EXIT_DONE;
+  // A run that made nothing (no data in the area, cancelled) must not put an empty mesh in
+  // place of a good one from an earlier day.
+  if (mesh_summary(host.mesh()).points == 0)
+    return failure(run, EXIT_NOTHING_MADE,
+                   "no mesh was made (no data in the area, or the run was cancelled); " +
+                       options.save_path + " was not written");
+  if (!mesh_save(host.mesh(), options.save_path, &why))
+    return failure(run, EXIT_OUTPUT_ERROR, "--save: " + why);
+  return EXIT_DONE;
 }
 
 }  // namespace modeler

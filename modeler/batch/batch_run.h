@@ -4,13 +4,22 @@
  * Reads and checks the script, loads the module, activates its "CommandSequence" server once
  * per `run` line in one process (so the module's settings carry from run to run), prints a
  * summary of the host's mesh after each run, and saves the mesh at the end when asked.
- * Returns the process exit status: 0 when the script ran to its end, 1 with a one-line reason
- * on stderr for a bad script line, a module that does not load or has no such server, a failed
- * save, or an activation that returned non-zero.
+ *
+ * Returns the process exit status (platform/exit_codes.h), with a one-line reason on stderr
+ * for anything but EXIT_DONE:
+ *   EXIT_DONE          the script ran to its end, and the mesh was saved when asked;
+ *   EXIT_NOTHING_MADE  a run's command failed, or a save was asked and the mesh is empty
+ *                      (the file at the save path is left as it was);
+ *   EXIT_USAGE         the save path names no format the host saves;
+ *   EXIT_INPUT_ERROR   the script cannot be read, has a bad line or an action that cannot be
+ *                      carried out; the module does not load or has no such server;
+ *   EXIT_OUTPUT_ERROR  the save path's folder takes no file, or the save failed.
+ * The save path is checked before the script runs.
  */
 #ifndef MODELER_BATCH_BATCH_RUN_H
 #define MODELER_BATCH_BATCH_RUN_H
 
+#include <functional>
 #include <string>
 
 #include "modeler/host_options.h"
@@ -18,12 +27,24 @@
 
 namespace modeler {
 
+/* What a front that types its own script (modeler import) adds to a batch run. */
+struct BatchRun {
+  std::string program = "modeler";  // how reasons begin: "modeler: ..."
+  MeshSummary last_run;             // out: the mesh after the last run
+  int runs = 0;                     // out: how many runs ended
+  bool print_runs = true;           // "run N: P points, Q polygons" on stdout after each run
+  // Put into the user's terms a failure at a script line (reason without "line N: "), or a
+  // run whose command returned a non-zero code; each sets the exit status it means. Unset,
+  // or an empty answer: the reason in the script's terms.
+  std::function<std::string(int line, const std::string &reason, int *status)> explain_line;
+  std::function<std::string(int code, int *status)> explain_failed_run;
+};
+
 int run_batch(const HostOptions &options);
 
-// The same with the script given as text; `script_name` is how reasons name it. When
-// `last_run` is given it receives the summary of the mesh after the last run.
+// The same with the script given as text; `script_name` is how reasons name it.
 int run_batch_text(const HostOptions &options, const std::string &script_text,
-                   const std::string &script_name, MeshSummary *last_run = nullptr);
+                   const std::string &script_name, BatchRun *run = nullptr);
 
 }  // namespace modeler
 

@@ -81,6 +81,11 @@ bool split_words(const std::string &line, std::vector<std::string> *words, std::
           word += line[i++];
           continue;
         }
+        // A value may hold the bytes that end a line (a folder name can): \n and \r.
+        if (c == '\\' && i < n && (line[i] == 'n' || line[i] == 'r')) {
+          word += line[i++] == 'n' ? '\n' : '\r';
+          continue;
+        }
         word += c;
       }
       if (!closed) {

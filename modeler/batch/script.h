@@ -8,9 +8,10 @@
  *   hold-escape N                    Escape reads as down at the next N abort polls
  *   dump                             print every control of the open panel
  *
- * Words are separated by blanks; "double quotes" hold a word with blanks (\" and \\ inside
- * stand for " and \). A line whose first word begins with # is a comment, and so is the rest
- * of a line from a word that begins with # not followed by a digit (#6 is a control number).
+ * Words are separated by blanks; "double quotes" hold a word with blanks (\", \\, \n and \r
+ * inside stand for ", \, a newline and a carriage return). A line whose first word begins
+ * with # is a comment, and so is the rest of a line from a word that begins with # not
+ * followed by a digit (#6 is a control number).
  * Parsing checks each line's form; whether a control exists is known only when it is used.
  */
 #ifndef MODELER_BATCH_SCRIPT_H

@@ -1,130 +1,103 @@
 // `modeler import`: the area panel played from the command line through the batch front.
 #include "modeler/import/import_command.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "modeler/batch/batch_run.h"
+#include "modeler/command_line.h"
 #include "modeler/host_options.h"
+#include "modeler/import/data_folder_check.h"
+#include "modeler/import/grid_caps.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
-#include "modeler/mesh/host_mesh.h"
+#include "modeler/import/option_labels.h"
+#include "modeler/output_check.h"
+#include "platform/exit_codes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace modeler;
 
-int fail(const std::string &reason) {
-  std::fprintf(stderr, "modeler import: %s\n", reason.c_str());
-  return 1;
+const char *const k_program = "modeler import";
+
+int fail(int status, const std::string &reason) {
+  std::fprintf(stderr, "%s: %s\n", k_program, reason.c_str());
+  return status;
 }
 
-/* The mesh is saved into a fresh folder beside the target and moved into place only when the
- * run made something, so that a run without data never replaces a good mesh with an empty
- * one. The OBJ's material file keeps its name (it is named after the mesh), so its mtllib
- * line stays right after the move. */
-class StagingFolder {
- public:
-  bool create(const std::string &target, std::string *error) {
-    fs::path t(target);
-    parent_ = t.has_parent_path() ? t.parent_path().string() : std::string(".");
-    name_ = t.filename().string();
-    std::string pattern = parent_ + "/.modeler-import-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-      *error = "cannot write into " + parent_ + ": " + std::strerror(errno);
-      return false;
-    }
-    folder_ = buf.data();
-    return true;
-  }
-  ~StagingFolder() {
-    if (!folder_.empty()) {
-      std::error_code ec;
-      fs::remove_all(folder_, ec);
-    }
-  }
-  std::string staged_path() const { return folder_ + "/" + name_; }
-
-  /* Moves every file the save wrote (the mesh and, for OBJ, its .mtl) beside the target. */
-  bool commit(std::string *error) {
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(folder_, ec)) {
-      const fs::path to = fs::path(parent_) / entry.path().filename();
-      fs::rename(entry.path(), to, ec);
-      if (ec) {
-        *error = "cannot move the mesh into " + to.string() + ": " + ec.message();
-        return false;
-      }
-    }
-    if (ec) {
-      *error = "cannot list " + folder_ + ": " + ec.message();
-      return false;
-    }
-    return true;
-  }
-
- private:
-  std::string parent_, name_, folder_;
+/* The texture the run will write, as the user named it, or "" when it writes none. */
+struct TextureTarget {
+  std::string path;
+  std::string named_by; /* the argument that names it, or how the default arises */
 };
 
-}  // namespace
+TextureTarget texture_target(const ImportRequest &req) {
+  TextureTarget t;
+  bool on = false;
+  for (size_t i = 0; i < req.options.size(); ++i) {
+    const auto &o = req.options[i];
+    if (o.first == "Output texture") on = std::strtod(o.second.c_str(), nullptr) == 1.0;
+    if (o.first == "Texture File") {
+      t.path = o.second;
+      t.named_by = req.option_args[i];
+    }
+  }
+  if (!on) return TextureTarget{};
+  if (t.path.empty()) {
+    std::string images = req.images_dir;
+    if (images.empty()) {
+      char cwd[PATH_MAX];
+      images = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    }
+    t.path = images + "/elevation_tex.bmp";
+    t.named_by = "the texture (\"Output texture=1\" without \"Texture File\")";
+  }
+  return t;
+}
 
-int import_command_main(int argc, char **argv) {
-  using namespace modeler;
-  ImportRequest request;
-  bool help = false;
-  std::string error;
-  // --show-script prints what would be typed, for a user who wants a batch script of their own.
-  bool show_script = false;
-  std::vector<char *> args;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::strcmp(argv[i], "--show-script") == 0)
-      show_script = true;
-    else
-      args.push_back(argv[i]);
+/* A failure at a script line, in the terms of the argument the line came from. */
+std::string explain_line(const std::vector<std::string> &line_args, int line,
+                         const std::string &reason, int *status) {
+  if (line < 1 || static_cast<size_t>(line) > line_args.size()) return "";
+  const std::string &arg = line_args[static_cast<size_t>(line) - 1];
+  if (arg.empty()) return "";
+  // "set: ..." - the script's action is the import's business, not the user's.
+  std::string why = reason;
+  const size_t colon = why.find(": ");
+  if (colon != std::string::npos && why.compare(0, colon, "set") == 0) why.erase(0, colon + 2);
+  // A control the panel enables only with a switch on: say which switch.
+  const size_t quote = arg.find('\''), eq = arg.find('=');
+  if (why.find("is disabled") != std::string::npos && quote != std::string::npos &&
+      eq != std::string::npos && eq > quote) {
+    const OptionLabel *label = find_option_label(arg.substr(quote + 1, eq - quote - 1));
+    if (label != nullptr && label->needs != nullptr)
+      why += "; it needs --option '" + std::string(label->needs) + "=1'";
   }
-  if (!parse_import_args(static_cast<int>(args.size()), args.data(), &request, &help, &error)) {
-    std::fprintf(stderr, "modeler import: %s (see modeler import --help)\n", error.c_str());
-    return 2;
-  }
-  if (help) {
-    std::fputs(import_usage(), stdout);
-    return 0;
-  }
-  const std::string script = import_script(request);
-  if (show_script) {
-    std::fputs(script.c_str(), stdout);
-    return 0;
-  }
+  *status = EXIT_USAGE;
+  return arg + ": " + why;
+}
 
-  StagingFolder staging;
-  if (!staging.create(request.save_path, &error)) return fail(error);
-  HostOptions options;
-  options.save_path = staging.staged_path();
-  options.images_dir = request.images_dir;
-  options.module_path = request.module_path;
-  MeshSummary mesh;
-  const auto started = std::chrono::steady_clock::now();
-  const int status = run_batch_text(options, script, "modeler import", &mesh);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (status != 0) return status;
-  if (mesh.points == 0)
-    return fail("no mesh was made (no data in the area, or the import was cancelled); " +
-                request.save_path + " was not written");
-  if (!staging.commit(&error)) return fail(error);
+/* The module says nothing when the texture cannot be written; its run just fails. */
+std::string explain_failed_run(const TextureTarget &texture, int code, int *status) {
+  if (texture.path.empty()) {
+    *status = EXIT_NOTHING_MADE;
+    return "the import failed (the plug-in ended with code " + std::to_string(code) + ")";
+  }
+  std::string why;
+  if (check_output_file(texture.path, &why) == EXIT_DONE)
+    why = "'" + texture.path + "': the write failed (is the disk full?)";
+  *status = EXIT_OUTPUT_ERROR;
+  return texture.named_by + ": the texture could not be written: " + why;
+}
 
-  /* --- What was made --- */
+void print_summary(const ImportRequest &req, const MeshSummary &mesh, double seconds) {
   std::string surfaces, maps;
   for (const auto &s : mesh.surfaces)
     surfaces += (surfaces.empty() ? "" : ", ") + s.first + " " + std::to_string(s.second);
@@ -133,6 +106,53 @@ int import_command_main(int argc, char **argv) {
               seconds);
   if (!surfaces.empty()) std::printf("  surfaces: %s\n", surfaces.c_str());
   if (!maps.empty()) std::printf("  vertex maps: %s\n", maps.c_str());
-  std::printf("  saved %s\n", request.save_path.c_str());
-  return 0;
+  std::printf("  saved %s\n", req.save_path.c_str());
+}
+
+}  // namespace
+
+int import_command_main(int argc, char **argv) {
+  ImportRequest request;
+  CommandLineStop stop;
+  if (!parse_import_args(argc, argv, &request, &stop)) return print_stop(stop);
+  std::vector<std::string> line_args;
+  const std::string script = import_script(request, &line_args);
+  if (request.show_script) {
+    std::fputs(script.c_str(), stdout);
+    return EXIT_DONE;
+  }
+
+  /* --- Checks before any work --- */
+  std::string why;
+  int status = check_save_path(request.save_path, &why);
+  if (status != EXIT_DONE) return fail(status, "--save: " + why);
+  if (!check_data_folder(request.dir, request.gsi, &why))
+    return fail(EXIT_INPUT_ERROR, "--dir: " + why);
+  const TextureTarget texture = texture_target(request);
+  if (!texture.path.empty() && (status = check_output_file(texture.path, &why)) != EXIT_DONE)
+    return fail(status, texture.named_by + ": " + why);
+  const std::string grid_note = grid_change_note(request);
+  if (!grid_note.empty() && !request.quiet)
+    std::fprintf(stderr, "%s: note: %s\n", k_program, grid_note.c_str());
+
+  /* --- The run, saved only when it made a mesh --- */
+  HostOptions options;
+  options.save_path = request.save_path;
+  options.images_dir = request.images_dir;
+  options.module_path = request.module_path;
+  options.quiet = request.quiet;
+  BatchRun run;
+  run.program = k_program;
+  run.print_runs = false;  // the summary below says more
+  run.explain_line = [&](int line, const std::string &reason, int *st) {
+    return explain_line(line_args, line, reason, st);
+  };
+  run.explain_failed_run = [&](int code, int *st) { return explain_failed_run(texture, code, st); };
+  const auto started = std::chrono::steady_clock::now();
+  status = run_batch_text(options, script, k_program, &run);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (status != EXIT_DONE) return status;
+  if (!request.quiet) print_summary(request, run.last_run, seconds);
+  return EXIT_DONE;
 }

@@ -1,18 +1,25 @@
 #include "modeler/import/import_script.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace modeler {
 
 std::string script_word(const std::string &text) {
-  bool plain = !text.empty() && text[0] != '#';
+  bool plain = !text.empty() && text[0] != '#' && text[0] != '"';
   for (char c : text)
-    if (c == ' ' || c == '\t' || c == '"' || c == '\\') plain = false;
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\\') plain = false;
   if (plain) return text;
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
   }
   return quoted + "\"";
 }
@@ -25,61 +32,87 @@ std::string number(double v) {
   return n > 0 && n < static_cast<int>(sizeof text) ? text : "0";
 }
 
-void set(std::string *script, const std::string &row, const std::string &heading,
-         const std::string &value) {
-  *script += "set " + script_word(row);
-  if (!heading.empty()) *script += " " + script_word(heading);
-  *script += " " + script_word(value) + "\n";
-}
+/* The script and, line by line, the argument each line came from. */
+struct Script {
+  std::string text;
+  std::vector<std::string> *line_args;
+  std::string arg;  // the argument the next lines come from
 
-void set_angle(std::string *script, const std::string &row, const PanelAngle &a,
-               const char *positive, const char *negative) {
-  set(script, row, "(deg)", std::to_string(a.deg));
-  set(script, row, "(min)", std::to_string(a.min));
-  set(script, row, "(sec)", std::to_string(a.sec));
-  set(script, row, "", a.negative ? negative : positive);
-}
-
-void set_width(std::string *script, const std::string &row, const PanelWidth &w) {
-  if (w.in_km) {
-    set(script, row, "(km)", number(w.km));
-    return;
+  void line(const std::string &words) {
+    text += words + "\n";
+    if (line_args != nullptr) line_args->push_back(arg);
   }
-  set(script, row, "(deg)", std::to_string(w.angle.deg));
-  set(script, row, "(min)", std::to_string(w.angle.min));
-  set(script, row, "(sec)", std::to_string(w.angle.sec));
-}
+  void set(const std::string &row, const std::string &heading, const std::string &value) {
+    std::string words = "set " + script_word(row);
+    if (!heading.empty()) words += " " + script_word(heading);
+    line(words + " " + script_word(value));
+  }
+  void set_angle(const std::string &row, const PanelAngle &a, const char *positive,
+                 const char *negative) {
+    set(row, "(deg)", std::to_string(a.deg));
+    set(row, "(min)", std::to_string(a.min));
+    set(row, "(sec)", std::to_string(a.sec));
+    set(row, "", a.negative ? negative : positive);
+  }
+  void set_width(const std::string &row, const PanelWidth &w) {
+    if (w.in_km) {
+      set(row, "(km)", number(w.km));
+      return;
+    }
+    set(row, "(deg)", std::to_string(w.angle.deg));
+    set(row, "(min)", std::to_string(w.angle.min));
+    set(row, "(sec)", std::to_string(w.angle.sec));
+  }
+};
 
 }  // namespace
 
-std::string import_script(const ImportRequest &req) {
+std::string import_script(const ImportRequest &req, std::vector<std::string> *line_args) {
+  if (line_args != nullptr) line_args->clear();
   std::string dir = req.dir;
   // The data-file search appends names straight to the directory, as a directory requester
   // returns it: with its separator at the end.
-  if (dir.back() != '/') dir += '/';
+  if (dir.empty() || dir.back() != '/') dir += '/';
 
-  std::string s = "# modeler import\nrun\n";
-  set(&s, "Data Type", "", req.gsi ? "GSI MEM" : "USGS DEM");
-  set(&s, "Data Directory", "", dir);
-  set_angle(&s, "Center Longitude", req.center_lon, "East", "West");
-  set_angle(&s, "Center Latitude", req.center_lat, "North", "South");
-  set_width(&s, "Longitude Width", req.lon_width);
-  set_width(&s, "Latitude Width", req.lat_width);
+  Script s{"", line_args, ""};
+  s.line("# modeler import");
+  s.line("run");
+  s.arg = "--type";
+  s.set("Data Type", "", req.gsi ? "GSI MEM" : "USGS DEM");
+  s.arg = "--dir";
+  s.set("Data Directory", "", dir);
+  s.arg = "--center";
+  s.set_angle("Center Longitude", req.center_lon, "East", "West");
+  s.set_angle("Center Latitude", req.center_lat, "North", "South");
+  s.arg = "--size";
+  s.set_width("Longitude Width", req.lon_width);
+  s.set_width("Latitude Width", req.lat_width);
   if (req.scale_given) {
-    set(&s, "Scale  X", "", number(req.scale[0]));
-    set(&s, "Scale  X", "Y", number(req.scale[1]));
-    set(&s, "Scale  X", "Z", number(req.scale[2]));
+    s.arg = "--scale";
+    s.set("Scale  X", "", number(req.scale[0]));
+    s.set("Scale  X", "Y", number(req.scale[1]));
+    s.set("Scale  X", "Z", number(req.scale[2]));
   }
-  if (req.mode_given) set(&s, "Coordinate", "", req.geocentric ? "GEOCENTRIC" : "PROJECTION");
-  set(&s, "Mesh resolution Long.", "", std::to_string(req.cols));
-  set(&s, "Mesh resolution Long.", "Lat.", std::to_string(req.rows));
+  if (req.mode_given) {
+    s.arg = "--mode";
+    s.set("Coordinate", "", req.geocentric ? "GEOCENTRIC" : "PROJECTION");
+  }
+  s.arg = "--grid";
+  s.set("Mesh resolution Long.", "", std::to_string(req.cols));
+  s.set("Mesh resolution Long.", "Lat.", std::to_string(req.rows));
   if (!req.options.empty()) {
-    s += "press " + script_word("Advanced option") + "\n";
-    for (const auto &option : req.options) set(&s, option.first, "", option.second);
-    s += "press OK\n";
+    s.arg = "";
+    s.line("press " + script_word("Advanced option"));
+    for (size_t i = 0; i < req.options.size(); ++i) {
+      s.arg = i < req.option_args.size() ? req.option_args[i] : "--option";
+      s.set(req.options[i].first, "", req.options[i].second);
+    }
+    s.arg = "";
+    s.line("press OK");
   }
-  s += "press OK\n";
-  return s;
+  s.arg = "";
+  s.line("press OK");
+  return s.text;
 }
 
 }  // namespace modeler

@@ -5,19 +5,28 @@
  * type and directory first, each angle's degrees, minutes and seconds before its hemisphere,
  * X and Z scales before a geocentric mode ghosts them), fills the "Advanced option" panel
  * when options are given, and presses OK.
+ *
+ * Every value reaches its control byte for byte, whatever it holds (a folder name with a
+ * newline, a quote, a backslash, a leading #): the script reads back to exactly the request.
  */
 #ifndef MODELER_IMPORT_IMPORT_SCRIPT_H
 #define MODELER_IMPORT_IMPORT_SCRIPT_H
 
 #include <string>
+#include <vector>
 
 #include "modeler/import/import_args.h"
 
 namespace modeler {
 
-std::string import_script(const ImportRequest &request);
+/* The script. When `line_args` is given, (*line_args)[N - 1] is the argument as the user
+ * typed it ("--center", "--option 'Sea level=12'") that line N types, or "" for a line of
+ * the script's own. */
+std::string import_script(const ImportRequest &request,
+                          std::vector<std::string> *line_args = nullptr);
 
-/* A script word: quoted when it holds blanks, quotes, backslashes or a leading #. */
+/* A script word: plain when it can be, else in double quotes with \", \\, \n and \r
+ * standing for the bytes the script's reader would otherwise take as its own. */
 std::string script_word(const std::string &text);
 
 }  // namespace modeler

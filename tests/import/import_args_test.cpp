@@ -2,9 +2,13 @@
 // that name the bad argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "modeler/batch/script.h"
+#include "modeler/command_line.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 
@@ -35,6 +39,9 @@ TEST(ImportAngles, WrittenFormsGiveThePanelsFields) {
       {"1:30", AngleKind::width, false, 1, 30, 0},
       {"0.00028", AngleKind::width, false, 0, 0, 1},    // rounded to the second
       {"59.99999", AngleKind::width, false, 60, 0, 0},  // the carry reaches degrees
+      {"20s", AngleKind::width, false, 0, 0, 20},       // a width has no South: seconds
+      {"20s", AngleKind::longitude, false, 0, 0, 20},   // nor has a longitude
+      {"20s", AngleKind::latitude, true, 20, 0, 0},     // a latitude has
   };
   for (const auto &c : cases) {
     PanelAngle a;
@@ -67,6 +74,7 @@ TEST(ImportAngles, BadAnglesAreRefusedWithTheirReason) {
       {"1e2", AngleKind::longitude, "not a number"},
       {"abc", AngleKind::longitude, "not a number"},
       {"1E", AngleKind::width, "no hemisphere"},
+      {"1N", AngleKind::width, "no hemisphere"},
       {"-1", AngleKind::width, "no sign"},
       {"0.0001", AngleKind::width, "one arc-second"},
   };
@@ -78,9 +86,21 @@ TEST(ImportAngles, BadAnglesAreRefusedWithTheirReason) {
   }
 }
 
-/* Runs the parser on a command line written as one string (words split at blanks). */
+/* Runs the parser on a command line given as its words. */
+bool parse(std::vector<std::string> words, modeler::ImportRequest *req, std::string *error) {
+  words.insert(words.begin(), "import");
+  std::vector<char *> argv;
+  for (auto &w : words) argv.push_back(w.data());
+  modeler::CommandLineStop stop;
+  const bool ok =
+      modeler::parse_import_args(static_cast<int>(argv.size()), argv.data(), req, &stop);
+  *error = stop.text;
+  return ok;
+}
+
+/* The same with the words split at blanks. */
 bool parse(const std::string &line, modeler::ImportRequest *req, std::string *error) {
-  std::vector<std::string> words = {"import"};
+  std::vector<std::string> words;
   size_t start = 0;
   while (start < line.size()) {
     size_t end = line.find(' ', start);
@@ -88,14 +108,10 @@ bool parse(const std::string &line, modeler::ImportRequest *req, std::string *er
     if (end > start) words.push_back(line.substr(start, end - start));
     start = end + 1;
   }
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  bool help = false;
-  return modeler::parse_import_args(static_cast<int>(argv.size()), argv.data(), req, &help, error);
+  return parse(words, req, error);
 }
 
 TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
-  const std::string good_rest = " --grid 50 50 --save a.obj";
   struct Case {
     const char *line;
     const char *reason;
@@ -111,38 +127,92 @@ TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
        "--size: latitude width '-3km'"},
       {"--type gtopo30 --dir d --center 140 38 --size 80km 1 --grid 50 50 --save a.obj",
        "km are for --type gsi"},
-      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 x --save a.obj", "--grid:"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 x --save a.obj",
+       "--grid: 'x' is not a whole number"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 0 --save a.obj",
+       "--grid: '0' is not from 1 to 100000"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --mode flat --save a.obj",
        "--mode: 'flat'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --scale 1 y 1 --save a.obj",
        "--scale: 'y'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --option Sea --save a.obj",
-       "--option: 'Sea'"},
-      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50", "--save is missing"},
+       "--option 'Sea': not NAME=VALUE"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --option Frob=1 --save a.obj",
+       "--option 'Frob=1': no option 'Frob'; the options are: Triangulation (0 or 1), "},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --option Triangulation=2 "
+       "--save a.obj",
+       "--option 'Triangulation=2': \"Triangulation\" takes 0 or 1, not '2'"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --option High=1,1,1 "
+       "--save a.obj",
+       "\"High\" takes red green blue, each 0 to 1"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50", "--save is required"},
       {"--type gsi --dir d --center 140 --size 1 1 --grid 50 50 --save a.obj",
-       "--center: latitude '--size'"},
+       "--center takes 2 values (LON LAT), got 1: '140'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj --frob",
        "unknown argument '--frob'"},
-      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50", "--grid needs 2 values"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50", "--grid takes 2 values"},
+      // The option after a short --grid is an option, not a value of --grid.
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 120 --save x.obj",
+       "--grid takes 2 values (COLS ROWS), got 1: '120'"},
   };
-  (void)good_rest;
   for (const auto &c : cases) {
     modeler::ImportRequest req;
     std::string error;
-    EXPECT_FALSE(parse(c.line, &req, &error)) << c.line;
+    EXPECT_FALSE(parse(std::string(c.line), &req, &error)) << c.line;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << "\n gave: " << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
   }
 }
 
-TEST(ImportScript, TypesAnglesBeforeHemispheresAndScalesBeforeGeocentric) {
+TEST(ImportArgs, BothOptionFormsAndTheValuesTheyGive) {
   modeler::ImportRequest req;
   std::string error;
   ASSERT_TRUE(
-      parse("--type gsi --dir my\\data\"dir --center 140:52:16W 38d13m15sS --size 80km "
-            "1:30 --grid 60 40 --mode geocentric --scale 2 3 0.5 --option Sea_level=12 "
-            "--save a.obj",
+      parse("--type=gtopo30 --dir=d --center 8d30mE 46.3 --size=20s 1:30 --grid=40 30 "
+            "--option=Triangulation=0 --save=a.glb -q",
             &req, &error))
+      << error;
+  EXPECT_FALSE(req.gsi);
+  EXPECT_EQ(req.dir, "d");
+  EXPECT_EQ(req.lon_width.angle.sec, 20);
+  EXPECT_EQ(req.lon_width.angle.deg, 0);
+  EXPECT_EQ(req.cols, 40);
+  EXPECT_EQ(req.rows, 30);
+  EXPECT_TRUE(req.quiet);
+  ASSERT_EQ(req.options.size(), 1u);
+  EXPECT_EQ(req.options[0].second, "0");
+  EXPECT_EQ(req.save_path, "a.glb");
+}
+
+TEST(ImportScript, TypesAnglesBeforeHemispheresAndSwitchesBeforeWhatTheyEnable) {
+  modeler::ImportRequest req;
+  std::string error;
+  ASSERT_TRUE(parse({"--type",
+                     "gsi",
+                     "--dir",
+                     "my\\data\"dir",
+                     "--center",
+                     "140:52:16W",
+                     "38d13m15sS",
+                     "--size",
+                     "80km",
+                     "1:30",
+                     "--grid",
+                     "60",
+                     "40",
+                     "--mode",
+                     "geocentric",
+                     "--scale",
+                     "2",
+                     "3",
+                     "0.5",
+                     "--option",
+                     "sea level=12",
+                     "--option",
+                     "Sea polygon=1",
+                     "--save",
+                     "a.obj"},
+                    &req, &error))
       << error;
   EXPECT_EQ(modeler::import_script(req),
             "# modeler import\n"
@@ -168,9 +238,55 @@ TEST(ImportScript, TypesAnglesBeforeHemispheresAndScalesBeforeGeocentric) {
             "set \"Mesh resolution Long.\" 60\n"
             "set \"Mesh resolution Long.\" Lat. 40\n"
             "press \"Advanced option\"\n"
-            "set Sea_level 12\n"
+            "set \"Sea polygon\" 1\n"
+            "set \"Sea level\" 12\n"
             "press OK\n"
             "press OK\n");
+}
+
+// A value typed on the command line reaches its control byte for byte, however it tries to
+// end the script's line or word: what reads back is one run and its sets, nothing more.
+TEST(ImportScript, ValuesCannotAddActions) {
+  const std::string dir = "#data \"x\"\\\n\rrun\n\tset\vTriangulation\v0 ";
+  const std::string land = "land\npress Cancel\nrun";
+  const std::string file = "out/tex\r\n.bmp\\";
+  modeler::ImportRequest req;
+  std::string error;
+  ASSERT_TRUE(parse({"--type", "gtopo30", "--dir", dir, "--center", "8", "46", "--size", "1", "1",
+                     "--grid", "50", "50", "--option", "Surface name on land=" + land, "--option",
+                     "Texture File=" + file, "--save", "a.obj"},
+                    &req, &error))
+      << error;
+  std::vector<std::string> line_args;
+  const std::string script = modeler::import_script(req, &line_args);
+  std::vector<modeler::Action> actions;
+  ASSERT_TRUE(modeler::parse_script(script, &actions, &error)) << error << "\n" << script;
+
+  int runs = 0;
+  std::vector<std::pair<std::string, std::string>> values;  // first word, last word
+  for (const auto &a : actions) {
+    ASSERT_TRUE(a.kind == modeler::ActionKind::run || a.kind == modeler::ActionKind::set ||
+                a.kind == modeler::ActionKind::press)
+        << "line " << a.line;
+    if (a.kind == modeler::ActionKind::run) ++runs;
+    if (a.kind == modeler::ActionKind::set) values.emplace_back(a.words.front(), a.words.back());
+    // Every line of the script is one line of the request, and the map says whose.
+    ASSERT_LE(static_cast<size_t>(a.line), line_args.size());
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(std::count(values.begin(), values.end(),
+                       std::make_pair(std::string("Data Directory"), dir + "/")),
+            1);
+  EXPECT_EQ(std::count(values.begin(), values.end(),
+                       std::make_pair(std::string("Surface name on land"), land)),
+            1);
+  EXPECT_EQ(
+      std::count(values.begin(), values.end(), std::make_pair(std::string("Texture File"), file)),
+      1);
+  EXPECT_EQ(std::count_if(values.begin(), values.end(),
+                          [](const auto &v) { return v.first == "Triangulation"; }),
+            0);
+  EXPECT_EQ(line_args[static_cast<size_t>(actions[2].line) - 1], "--dir");
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 // `modeler import` end to end: the command and a batch script typed by hand make the same
 // mesh from the same tile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "modeler/import/option_labels.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -107,9 +117,11 @@ TEST(ImportCommand, AreaWithoutDataLeavesTheEarlierMeshAlone) {
   TempDir dir{"import_command"};
   const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
   std::ofstream(dir.path() + "/mesh.obj") << "# an earlier mesh\n";
-  // An empty data directory: the module says "No data !!" and makes nothing.
+  // A tile far from the area: the module says "No data !!" and makes nothing.
+  fs::create_directories(dir.path() + "/tiles");
+  std::ofstream(dir.path() + "/tiles/W020N90.DEM") << "";
   Result r = run_process(modeler +
-                             " import --type gtopo30 --dir . --center 100 30 "
+                             " import --type gtopo30 --dir tiles --center 100 30 "
                              "--size 1 1 --grid 20 20 --save mesh.obj",
                          dir.path());
   EXPECT_EQ(r.status, 1);
@@ -118,6 +130,195 @@ TEST(ImportCommand, AreaWithoutDataLeavesTheEarlierMeshAlone) {
   EXPECT_NE(err.find("mesh.obj was not written"), std::string::npos) << err;
   EXPECT_EQ(read_file(dir.path() + "/mesh.obj"), "# an earlier mesh\n");
   EXPECT_FALSE(fs::exists(dir.path() + "/mesh.mtl"));
+}
+
+/* One ridged tile for the tests below, in a folder whose name tries to end the script's line
+ * and add actions of its own. */
+class ImportOnTile : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    temp_ = new TempDir{"import_tile"};
+    data_ = temp_->path() + "/tiles \"x\"\nrun\npress OK";
+    fs::create_directories(data_);
+    write_ridged_tile(data_);
+  }
+  static void TearDownTestSuite() {
+    delete temp_;
+    temp_ = nullptr;
+  }
+  Result import(const std::string &args) {
+    return run_process(modeler_ + " import --type gtopo30 --dir '" + data_ + "' " + args,
+                       out_.path());
+  }
+
+  static TempDir *temp_;
+  static std::string data_;
+  const std::string modeler_ = std::string(TEST_BIN_DIR) + "/modeler";
+  TempDir out_{"import_out"};
+};
+TempDir *ImportOnTile::temp_ = nullptr;
+std::string ImportOnTile::data_;
+
+// The folder is found by its exact name, and nothing in it is taken for an action.
+TEST_F(ImportOnTile, FolderNameWithANewlineImports) {
+  Result r = import("--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --save a.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1200 points"), std::string::npos) << r.out;
+  // A value that tries the same through --option is refused before any work.
+  Result injected = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 "
+      "--option \"$(printf 'Sea level=0\\nset\\vTriangulation\\v0')\" --save b.obj");
+  EXPECT_EQ(injected.status, 2) << injected.err;
+  EXPECT_NE(injected.err.find("--option 'Sea level=0"), std::string::npos) << injected.err;
+  EXPECT_FALSE(fs::exists(out_.path() + "/b.obj"));
+}
+
+// The panel's caps change the grid; the user is told, and the mesh agrees with what was said.
+TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
+  struct Case {
+    const char *args;
+    const char *note;  // empty: no note
+    const char *points;
+  } cases[] = {
+      {"--size 2 1:30 --grid 5 5", "--grid 5 5 becomes 10 x 10: the panel takes 10 to 512",
+       "imported 100 points"},
+      {"--size 6 3 --grid 600 600", "--grid 600 600 becomes 720 x 360: ", "imported 259200 points"},
+      {"--size 2 1:30 --grid 40 30", "", "imported 1200 points"},
+  };
+  for (const auto &c : cases) {
+    Result r = import(std::string("--center 8d30mE 46.3 ") + c.args + " --save a.obj");
+    ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+    if (c.note[0] != '\0')
+      EXPECT_NE(r.err.find(std::string("modeler import: note: ") + c.note), std::string::npos)
+          << r.err;
+    else
+      EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(c.points), std::string::npos) << c.args << "\n" << r.out;
+  }
+  // -q: nothing but errors.
+  Result quiet = import("--center 8d30mE 46.3 --size 2 1:30 --grid 5 5 -q --save q.obj");
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  EXPECT_TRUE(fs::exists(out_.path() + "/q.obj"));
+}
+
+// On a terminal the import draws its progress on stderr; -q draws none.
+TEST_F(ImportOnTile, ProgressOnATerminalUnlessQuiet) {
+  fs::create_directory_symlink(data_, out_.path() + "/tiles");
+  for (const char *quiet : {"", " -q"}) {
+    // script(1) gives the command a terminal and copies what it shows to standard output.
+    Result r = run_process("script -qec \"'" + modeler_ +
+                               "' import --type gtopo30 --dir tiles --center 8d30mE 46.3 "
+                               "--size 2 1:30 --grid 40 30 --save p.obj" +
+                               quiet + "\" /dev/null",
+                           out_.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The bar: "\rTITLE [#####     ] DONE/TOTAL" (the terminal turns each newline into \r\n).
+    const bool bar =
+        r.out.find(" [#") != std::string::npos && r.out.find("] ") != std::string::npos;
+    EXPECT_EQ(bar, quiet[0] == '\0') << quiet << "\n" << r.out;
+  }
+}
+
+// A texture that cannot be written is known before the import runs, and named.
+TEST_F(ImportOnTile, TextureThatCannotBeWrittenIsNamedWithItsReason) {
+  Result r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--option 'Texture File=nowhere/tex.bmp' --save a.obj");
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_EQ(r.err,
+            "modeler import: --option 'Texture File=nowhere/tex.bmp': 'nowhere/tex.bmp': no "
+            "folder 'nowhere' (No such file or directory)\n");
+  EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
+
+  // A write that fails while the run writes it: the module says nothing, the import does.
+  if (!fs::exists("/dev/full")) return;
+  Result full = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--option 'Texture File=/dev/full' --save a.obj");
+  EXPECT_EQ(full.status, 4) << full.err;
+  EXPECT_NE(full.err.find("modeler import: --option 'Texture File=/dev/full': the texture could "
+                          "not be written: '/dev/full': the write failed"),
+            std::string::npos)
+      << full.err;
+  EXPECT_EQ(full.err.find("activation"), std::string::npos) << full.err;
+  EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
+}
+
+// A signal that stops the import, while it reads or while it saves, leaves the output folder
+// as it was: the earlier mesh, and no staged file or folder of the run.
+TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
+  const std::string good = "# an earlier mesh\n";
+  const std::string out = out_.path(), modeler = modeler_, data = data_;
+  auto start = [&]() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null_fd = open("/dev/null", O_RDWR);
+      if (chdir(out.c_str()) != 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 2) < 0) _exit(127);
+      execl(modeler.c_str(), "modeler", "import", "--type", "gtopo30", "--dir", data.c_str(),
+            "--center", "0", "65", "--size", "40", "50", "--grid", "512", "512", "--save",
+            "big.obj", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  // How long a whole run takes here, so that the signals land inside one.
+  const auto begun = std::chrono::steady_clock::now();
+  pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto whole = std::chrono::steady_clock::now() - begun;
+  if (whole < std::chrono::milliseconds(50)) GTEST_SKIP() << "the run is too quick to stop";
+
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int tenths : {1, 3, 6}) {
+      SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(tenths) +
+                   "/10 of the run");
+      for (const auto &e : fs::directory_iterator(out)) fs::remove(e.path());
+      std::ofstream(out + "/big.obj") << good;
+      pid = start();
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(whole * tenths / 10);
+      kill(pid, sig);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      // Cut short by the signal, not finished before it.
+      EXPECT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      std::vector<std::string> left;
+      for (const auto &e : fs::directory_iterator(out)) left.push_back(e.path().filename());
+      EXPECT_EQ(left, std::vector<std::string>{"big.obj"});
+      EXPECT_TRUE(read_file(out + "/big.obj") == good);
+    }
+  }
+}
+
+// --option is checked against a table of the "Advanced option" labels before any work; the
+// table must name exactly the controls the module's form shows.
+TEST(ImportCommand, OptionLabelsAreThoseOfTheModulesForm) {
+  TempDir dir{"import_command"};
+  std::ofstream(dir.path() + "/dump.txt")
+      << "run\npress \"Advanced option\"\ndump\npress Cancel\npress Cancel\n";
+  Result r = run_process(std::string(TEST_BIN_DIR) + "/modeler --batch dump.txt", dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> shown;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    // #N "label" = value, or #N "label" (button)
+    const size_t open = line.find('"'), close = line.find('"', open + 1);
+    if (line[0] != '#' || open == std::string::npos || close == std::string::npos) continue;
+    const std::string label = line.substr(open + 1, close - open - 1);
+    if (line.find("(button)") != std::string::npos || label.find('|') != std::string::npos)
+      continue;  // a button takes no value; the bars between the colours have no name
+    shown.push_back(label);
+    EXPECT_NE(modeler::find_option_label(label), nullptr) << label;
+  }
+  ASSERT_FALSE(shown.empty()) << r.out;
+  const std::string listed = modeler::option_labels_list();
+  size_t entries = 1;
+  for (size_t at = listed.find("), "); at != std::string::npos; at = listed.find("), ", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, shown.size()) << listed;
 }
 
 TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {

@@ -52,10 +52,11 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
     std::string script;
     std::string args;
     const char *reason;  // the line that must end stderr; empty: success
+    int status = 3;      // a script or module that cannot be used is an input error
   };
   const std::string bin = kBin + "/";
   const Case cases[] = {
-      {"run\npress Cancel\n", "", ""},
+      {"run\npress Cancel\n", "", "", 0},
       {"# comment\n\nrun\npress Cancel\nfrobnicate\n", "",
        "modeler: script.txt: line 5: unknown action \"frobnicate\""},
       {"run\nmouse push 1 2\n", "",
@@ -78,7 +79,7 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
       {"run\n", "--module '" + bin + "test_module_noserver.so'",
        "has no CommandSequence server \"Orogena\""},
       {"run\nset \"Return code\" 7\npress OK\nrun\n", "",
-       "modeler: script.txt: line 1: run: the activation returned 7"},
+       "modeler: script.txt: line 1: run: the activation returned 7", 1},
       {"set #1 1\n", "", "modeler: script.txt: line 1: set: no panel is open"},
       {"run\npress OK\ndump\n", "", "modeler: script.txt: line 3: dump: no panel is open"},
       {"run\nset Nope 1\n", "",
@@ -105,11 +106,8 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
     SCOPED_TRACE(c.script + " " + c.args);
     const bool args_name_module = c.args.find("--module") != std::string::npos;
     const Outcome o = args_name_module ? run(c.script, c.args) : run_test_module(c.script);
-    if (c.reason[0] == '\0') {
-      EXPECT_EQ(o.status, 0) << o.err;
-      continue;
-    }
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.reason[0] == '\0') continue;
     ASSERT_FALSE(o.err.empty());
     // The reason is the last line, and the only one from the host itself.
     const std::string last = o.err.substr(o.err.rfind('\n', o.err.size() - 2) + 1);
@@ -120,7 +118,7 @@ TEST_F(BatchHost, FailuresEndWithOneLineReason) {
 
 TEST_F(BatchHost, ScriptErrorsStopBeforeAnythingRuns) {
   const Outcome o = run_test_module("run\npress Cancel\nrun\npress Kancel now\nbogus\n");
-  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.status, 3);
   EXPECT_EQ(o.out.find("run 1"), std::string::npos) << o.out;
 }
 
@@ -128,9 +126,10 @@ TEST_F(BatchHost, MissingScriptAndBadCommandLine) {
   const Outcome o =
       test_support::run_process("'" + kBin + "/modeler' --batch /nonexistent/script.txt");
   const std::string line = o.err.substr(0, o.err.find('\n') + 1);
-  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.status, 3);
   EXPECT_EQ(line,
-            "modeler: cannot read script /nonexistent/script.txt: No such file or directory\n");
+            "modeler: --batch: cannot read script '/nonexistent/script.txt': No such file or "
+            "directory\n");
 
   EXPECT_EQ(test_support::run_process("'" + kBin + "/modeler' --frob").status, 2);
   EXPECT_EQ(test_support::run_process("'" + kBin + "/modeler' --batch").status, 2);
@@ -212,13 +211,50 @@ TEST_F(BatchHost, SummaryAfterEachRunAndSaveAtTheEnd) {
   const std::string obj = read_file(dir_ + "/mesh.obj");
   EXPECT_EQ(count_of(obj, "\nv "), 6) << obj;
 
+  // -q: the mesh is saved all the same, without the host's summary.
+  const Outcome quiet = run_test_module("run\npress OK\n", "-q --save quiet.obj");
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out.find("run 1: "), std::string::npos) << quiet.out;
+  EXPECT_EQ(count_of(read_file(dir_ + "/quiet.obj"), "\nv "), 3);
+
+  // A folder that takes no file is known before the script runs.
   const Outcome bad = run_test_module("run\npress OK\n", "--save no/such/dir/mesh.obj");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("modeler: --save: "), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.status, 4);
+  EXPECT_EQ(bad.err,
+            "modeler: --save: 'no/such/dir/mesh.obj': no folder 'no/such/dir' (No such file or "
+            "directory)\n");
   // A failed script saves nothing.
   const Outcome failed = run_test_module("run\nset Nope 1\n", "--save failed.obj");
-  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.status, 3);
   EXPECT_NE(access((dir_ + "/failed.obj").c_str(), F_OK), 0);
+}
+
+// A script that ends without a mesh (cancelled, no run, a failed run) must not put an empty
+// mesh in place of a good one: exit 1 and the file as it was.
+TEST_F(BatchHost, NothingMadeLeavesTheSavedMeshAlone) {
+  struct Case {
+    const char *script;
+    const char *save;
+    int status;
+  } cases[] = {
+      {"run\npress Cancel\n", "mesh.obj", 1},
+      {"# nothing to run\n", "mesh.glb", 1},
+      {"run\nset \"Return code\" 7\npress OK\n", "mesh.obj", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string good = "an earlier mesh\n";
+    std::ofstream(dir_ + "/" + c.save, std::ios::binary) << good;
+    const Outcome o = run_test_module(c.script, std::string("--save ") + c.save);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(read_file(dir_ + "/" + c.save), good);
+    EXPECT_NE(access((dir_ + "/mesh.mtl").c_str(), F_OK), 0);
+  }
+  const Outcome o = run_test_module("run\npress Cancel\n", "--save mesh.obj");
+  EXPECT_NE(o.err.find("modeler: no mesh was made (no data in the area, or the run was "
+                       "cancelled); mesh.obj was not written\n"),
+            std::string::npos)
+      << o.err;
 }
 
 TEST_F(BatchHost, UnansweredPanelIsCancelledAndSaidSo) {
@@ -282,7 +318,7 @@ TEST_F(BatchHost, FormPanelByLabels) {
 
   const Outcome refused = run_test_module(
       "run\npress Advanced option\nset \"Named surface\" 0\nset \"Surface name on land\" x\n");
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 3);
   EXPECT_NE(refused.err.find("line 4: set: \"Surface name on land\" is disabled"),
             std::string::npos)
       << refused.err;

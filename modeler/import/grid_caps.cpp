@@ -1,0 +1,70 @@
+#include "modeler/import/grid_caps.h"
+
+#include <climits>
+#include <cmath>
+
+namespace modeler {
+
+namespace {
+
+constexpr long k_grid_min = 10, k_grid_max = 512;
+
+long truncated(double v) {
+  if (!(v > static_cast<double>(INT_MIN))) return v != v ? 0 : INT_MIN;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<long>(v);
+}
+
+long clamp_grid(long v) {
+  return v < k_grid_min ? k_grid_min : v > k_grid_max ? k_grid_max : v;
+}
+
+/* The width in degrees as the panel computes it from what was typed. */
+double width_degrees(const PanelWidth &w, bool longitude, bool gsi) {
+  double d;
+  if (w.in_km) {
+    d = w.km * (longitude ? 0.0125 : 0.008333333333333333);
+  } else {
+    // In the panel's order: seconds, minutes, degrees.
+    d = std::fabs(w.angle.sec * 0.0002777777777777778 + w.angle.min * 0.016666666666666666 +
+                  w.angle.deg);
+  }
+  if (d > 360.0) d = 360.0;
+  if (gsi && d > 30.0) d = 30.0;
+  return d;
+}
+
+}  // namespace
+
+PanelGrid panel_grid(const ImportRequest &req) {
+  PanelGrid g;
+  g.cols = clamp_grid(req.cols);
+  g.rows = clamp_grid(req.rows);
+  const double lon = width_degrees(req.lon_width, true, req.gsi);
+  const double lat = width_degrees(req.lat_width, false, req.gsi);
+  const long src_cols = truncated(lon * (req.gsi ? 1600.0 : 120.0));
+  const long src_rows = truncated(lat * (req.gsi ? 2400.0 : 120.0));
+  if (static_cast<double>(g.cols) > 0.99 * static_cast<double>(src_cols) ||
+      static_cast<double>(g.rows) > 0.99 * static_cast<double>(src_rows)) {
+    g.cols = src_cols;
+    g.rows = src_rows;
+  }
+  return g;
+}
+
+std::string grid_change_note(const ImportRequest &req) {
+  const PanelGrid g = panel_grid(req);
+  if (g.cols == req.cols && g.rows == req.rows) return "";
+  const bool clamped = clamp_grid(req.cols) != req.cols || clamp_grid(req.rows) != req.rows;
+  const bool capped = g.cols != clamp_grid(req.cols) || g.rows != clamp_grid(req.rows);
+  std::string why;
+  if (clamped) why = "the panel takes 10 to 512 points a side";
+  if (capped)
+    why += std::string(why.empty() ? "" : "; ") + "a grid finer than the data (" +
+           std::to_string(g.cols) + " x " + std::to_string(g.rows) +
+           " samples in this area) takes the data's own";
+  return "--grid " + std::to_string(req.cols) + " " + std::to_string(req.rows) + " becomes " +
+         std::to_string(g.cols) + " x " + std::to_string(g.rows) + ": " + why;
+}
+
+}  // namespace modeler

@@ -1,0 +1,182 @@
+// The command lines of the project's programs as a user meets them: each wrong command line
+// gets one line that names what was typed and the exit status it means; --help and
+// --version answer on standard output. A program is a row of `kPrograms`; its cases are
+// rows of the table below (vistamap-batch's go in the same way).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+  const char *name;     // as messages name it
+  std::string command;  // the shell words that start it
+};
+
+const std::string kBin = TEST_BIN_DIR;
+const Program kPrograms[] = {
+    {"modeler", "'" + kBin + "/modeler'"},
+    {"modeler import", "'" + kBin + "/modeler' import"},
+};
+
+const Program &program(const std::string &name) {
+  for (const auto &p : kPrograms)
+    if (name == p.name) return p;
+  throw std::invalid_argument(name);
+}
+
+/* Folders that stand for what users give: data of each type, each a little wrong. */
+class CommandLines : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test_support::TempDir{"command_lines"};
+    const std::string d = dir_->path();
+    for (const char *file : {"tiles/E100N40.DEM", "gsi/DATA/5339/533945.MEM", "lower/e100n40.dem",
+                             "deep/a/b/c/d/e/E100N40.DEM", "a-file"}) {
+      fs::create_directories(fs::path(d + "/" + file).parent_path());
+      std::ofstream(d + "/" + file) << "";
+    }
+    std::ofstream(d + "/script.txt") << "run\npress Cancel\n";
+    // Links back to their own folder: a look that does not remember where it has been
+    // visits 16^6 folders.
+    fs::create_directories(d + "/loop");
+    for (int i = 0; i < 16; ++i)
+      fs::create_directory_symlink(".", d + "/loop/self" + std::to_string(i));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static test_support::TempDir *dir_;
+};
+test_support::TempDir *CommandLines::dir_ = nullptr;
+
+struct Case {
+  const char *program;
+  std::string args;
+  int status;
+  const char *says;           // in the one line on stderr; on stdout when the status is 0
+  const char *not_says = "";  // what the line must not say
+};
+
+const std::string kArea = " --center 100 30 --size 1 1 --grid 20 20";
+
+TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
+  const Case cases[] = {
+      /* --- modeler --- */
+      {"modeler", "--help", 0, "Exit codes:\n  0  done"},
+      {"modeler", "--version", 0, "modeler 1."},
+      {"modeler", "--frob", 2, "modeler: unknown argument '--frob' (see modeler --help)"},
+      {"modeler", "--batch", 2, "--batch takes 1 value (SCRIPT) and got none"},
+      {"modeler", "--batch script.txt --withhold", 2,
+       "--withhold takes 1 value (NAME) and got none"},
+      {"modeler", "--batch missing.txt", 3,
+       "--batch: cannot read script 'missing.txt': No such file or directory"},
+      {"modeler", "--batch script.txt --save out.dxf", 2,
+       "--save: 'out.dxf': the mesh formats are .obj, .glb"},
+      {"modeler", "--batch script.txt --save no/x.obj", 4, "--save: 'no/x.obj': no folder 'no'"},
+      {"modeler", "--batch=script.txt --save=kept.obj", 1,
+       "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
+       "written"},
+
+      /* --- modeler import --- */
+      {"modeler import", "--help", 0, "Exit codes:\n  0  done"},
+      {"modeler import", "--version", 0, "modeler import 1."},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea, 2, "--save is required"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.obj --frob", 2,
+       "unknown argument '--frob'"},
+      {"modeler import",
+       "--type gtopo30 --dir tiles --center 100 30 --size 1 1 --grid 120 --save x.obj", 2,
+       "--grid takes 2 values (COLS ROWS), got 1: '120'", "--save'"},
+      {"modeler import", "--type dem --dir tiles" + kArea + " --save x.obj", 2,
+       "--type: 'dem' is neither gtopo30 nor gsi"},
+      {"modeler import",
+       "--type gtopo30 --dir tiles --center 100 95N --size 1 1 --grid 20 20"
+       " --save x.obj",
+       2, "--center: latitude '95N': a latitude must be at most 90 degrees"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --option Nonsense=1 --save x.obj",
+       2, "--option 'Nonsense=1': no option 'Nonsense'; the options are: Triangulation (0 or 1), "},
+      {"modeler import",
+       "--type gtopo30 --dir tiles" + kArea + " --option 'Texture resolution=abc' --save x.obj", 2,
+       "--option 'Texture resolution=abc': \"Texture resolution\" takes 16 to 1024, not 'abc'"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.dxf", 2,
+       "--save: 'x.dxf': the mesh formats are .obj, .glb"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save no/x.obj", 4,
+       "--save: 'no/x.obj': no folder 'no'"},
+      // --opt=value is taken; the folder, not the type, is what is wrong here.
+      {"modeler import", "--type=gtopo30 --dir=nowhere" + kArea + " --save x.obj", 3,
+       "--dir: no folder 'nowhere' (No such file or directory)", "--type"},
+      {"modeler import", "--type gtopo30 --dir a-file" + kArea + " --save x.obj", 3,
+       "--dir: 'a-file' is a file, not a folder"},
+      {"modeler import", "--type gtopo30 --dir gsi" + kArea + " --save x.obj", 3,
+       "--dir: no GTOPO30 tile (a name like E100N40.DEM) in 'gsi' or up to four folder levels "
+       "below it; it holds GSI mesh files (gsi/DATA/5339/533945.MEM): use --type gsi"},
+      {"modeler import", "--type gsi --dir tiles" + kArea + " --save x.obj", 3,
+       "it holds GTOPO30 tiles (tiles/E100N40.DEM): use --type gtopo30"},
+      {"modeler import", "--type gtopo30 --dir lower" + kArea + " --save x.obj", 3,
+       "it holds lower/e100n40.dem, whose name is not in upper case"},
+      {"modeler import", "--type gtopo30 --dir deep" + kArea + " --save x.obj", 3,
+       "deep/a/b/c/d/e/E100N40.DEM is 5 levels below it, deeper than the import looks"},
+      {"modeler import", "--type gtopo30 --dir loop" + kArea + " --save x.obj", 3,
+       "--dir: no GTOPO30 tile (a name like E100N40.DEM) in 'loop' or up to four folder levels "
+       "below it\n",
+       ";"},
+      // A width's s is its seconds, never a hemisphere.
+      {"modeler import",
+       "--type gtopo30 --dir tiles --center 100 30 --size 20s 1 --grid 20 20 --save x.obj "
+       "--show-script",
+       0, "set \"Longitude Width\" (sec) 20\n"},
+      // A control that its switch keeps disabled: the run stops there, in the user's terms.
+      {"modeler import",
+       "--type gtopo30 --dir tiles" + kArea + " --option 'Texture File=t.bmp' --save x.obj", 2,
+       "--option 'Texture File=t.bmp': \"Texture File\" is disabled; it needs --option "
+       "'Output texture=1'"},
+      // An empty tile: the area has no data, and the earlier mesh stays.
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save kept.obj", 1,
+       "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
+       "written"},
+  };
+  const std::string kept = "an earlier mesh\n";
+  std::ofstream(dir_->path() + "/kept.obj") << kept;
+  for (const Case &c : cases) {
+    const Program &p = program(c.program);
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const test_support::ProcessResult r =
+        test_support::run_process(p.command + " " + c.args, dir_->path());
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    // The program's own line is the last on stderr (the module may have spoken before it).
+    ASSERT_FALSE(r.err.empty());
+    ASSERT_EQ(r.err.back(), '\n');
+    const size_t start = r.err.rfind('\n', r.err.size() - 2);
+    const std::string line = r.err.substr(start == std::string::npos ? 0 : start + 1);
+    EXPECT_EQ(line.compare(0, std::strlen(p.name) + 2, std::string(p.name) + ": "), 0) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    if (c.not_says[0] != '\0') {
+      EXPECT_EQ(line.find(c.not_says), std::string::npos) << line;
+    }
+    if (c.status != 1) {
+      EXPECT_EQ(line, r.err) << "more than one line";
+    }
+  }
+  std::ifstream in(dir_->path() + "/kept.obj");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+  EXPECT_FALSE(fs::exists(dir_->path() + "/x.obj"));
+}
+
+}  // namespace
