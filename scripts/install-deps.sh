@@ -9,6 +9,9 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
+  libiso9660-dev
+  libcli11-dev
+  xorriso
 )
 
 missing=()

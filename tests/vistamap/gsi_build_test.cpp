@@ -83,6 +83,13 @@ class GsiBuild : public ::testing::Test {
         write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
   }
 
+  // One file of a first-order mesh, its other 63 missing.
+  void write_one(int n, int code, int value) {
+    std::string folder = disc(n) + "/DATA/" + std::to_string(code);
+    make_dirs(folder);
+    write_mem(folder + "/" + std::to_string(code) + "00.MEM", [value](int, int) { return value; });
+  }
+
   std::vector<uint8_t> image() { return read_bytes(dir / "out.raw"); }
   static int pixel(const std::vector<uint8_t> &image, int p, int u) {
     TMeshRect r = MeshRect(p, u);
@@ -96,6 +103,7 @@ class GsiBuild : public ::testing::Test {
 
 TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
   ProgressRecorder &progress = s.record_progress();
+  write_one(3, 3624, 100);
   answer({{"50M1", 1}, {"50M2", 2}, {"50M3", 3}});
   s.make();
   ASSERT_EQ(s.closing().size(), 1u);
@@ -113,12 +121,13 @@ TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
     EXPECT_EQ(steps.back(), 100);
     EXPECT_LT(steps[steps.size() - 2], 100);
   }
-  EXPECT_EQ(read_bytes(dir / "out.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(image()[4095 * 4096 + MeshRect(36, 24).x0], 1);  // in block (0, 0) of mesh 3624
 }
 
 TEST_F(GsiBuild, AMeshInTwoDiscsIsTakenUpByTheFirstDiscThatReachesIt) {
   // 6040 lies in the ranges of discs 1 and 2; only disc 2 has it.
   write_mesh(2, 6040, 5000);
+  write_one(1, 6545, 100);  // so that the first build makes an image
   answer({{"50M1", 1}, {"50M2", 2}});
   s.make();
   EXPECT_EQ(pixel(image(), 60, 40), 0) << "disc 1 marked it, so disc 2 must not read it";
@@ -137,12 +146,14 @@ TEST_F(GsiBuild, ALowerCaseLabelOrAFixedDriveIsAskedForAgain) {
     s.user.message_answers.push_back(asked <= 2 ? mrOk : mrCancel);
   };
   write_file(dir / "out.raw", "kept");
+  s.form->PreviewMade = true;  // left from an earlier build: the GSI build starts afresh
   s.make();
   EXPECT_EQ(s.prompts_for("50M1"), 3);
   EXPECT_EQ(s.prompts_for("50M2"), 1);
   EXPECT_EQ(s.prompts_for("50M3"), 1);
   ASSERT_EQ(s.closing().size(), 1u);
-  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(s.closing()[0].text.find("No mesh file was read"), std::string::npos);
   std::vector<uint8_t> kept = image();
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept") << "every disc skipped: nothing written";
   EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/DATA");

@@ -76,7 +76,8 @@ TEST(MainWindow, FolderBrowserCancelKeepsTheFolderAndTheRootLosesItsSeparator) {
 TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   Session s;
   TempDir dir;
-  Type(*s.form->edtDEM, dir.path());  // no tiles: an all-zero image
+  write_file(dir / "W000S60.DEM", std::string("\x03\xE8", 2));  // a tile of one sample
+  Type(*s.form->edtDEM, dir.path());
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "chosen.raw");
   Type(*s.form->edtPreview, dir / "typed.raw");
@@ -84,8 +85,25 @@ TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtCustom);
-  EXPECT_EQ(read_bytes(dir / "chosen.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(read_bytes(dir / "chosen.raw").size(), 16777216u);
   EXPECT_FALSE(FileExists(dir / "typed.raw"));
+}
+
+TEST(MainWindow, ABuildThatFoundNothingKeepsTheEarlierPreviewAndSaysWhy) {
+  Session s;
+  TempDir dir;
+  make_dirs(dir / "empty/a");
+  write_file(dir / "out.raw", "the preview of yesterday");
+  Type(*s.form->edtDEM, dir / "empty");
+  Click(*s.form->RadioGTOPO30);
+  s.choose_output(dir / "out.raw");
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(s.closing()[0].text.find("No GTOPO30 tile"), std::string::npos);
+  EXPECT_NE(s.closing()[0].text.find(dir / "empty"), std::string::npos) << s.closing()[0].text;
+  std::vector<uint8_t> kept = read_bytes(dir / "out.raw");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the preview of yesterday");
 }
 
 TEST(MainWindow, InputsAreDisabledWhileBuildingAndRestoredAfter) {
@@ -147,7 +165,9 @@ TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
 TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
   Session s;
   TempDir dir;
-  Type(*s.form->edtDEM, dir.path());
+  make_dirs(dir / "tiles");
+  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
+  Type(*s.form->edtDEM, dir / "tiles");
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "out.raw");
   write_file(dir / "out.raw", "the preview of yesterday");
