@@ -87,7 +87,7 @@ std::string find_in(Walk &walk, const std::string &folder) {
       is_folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (is_folder) {
       std::string result = find_in(walk, path);
-      if (!result.empty()) return result;
+      if (!result.empty() || (walk.stop != nullptr && *walk.stop)) return result;
     } else if (lower_ascii(entry.name) == walk.wanted) {
       return path;
     }

@@ -208,3 +208,58 @@ TEST(MainWindow, QuitDuringABuildStopsItAndClosesWithoutSaving) {
   EXPECT_FALSE(s.form->Visible());
   EXPECT_TRUE(s.app->Terminated());
 }
+
+TEST(MainWindow, AbortAndQuitStopTheFolderWalkAtOnce) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) make_dirs(dir / ("tiles/f" + std::to_string(i) + "/a/b/c"));
+  for (bool quit : {false, true}) {
+    Session s(1);
+    Type(*s.form->edtDEM, dir / "tiles");
+    Click(*s.form->RadioGTOPO30);
+    s.choose_output(dir / "out.raw");
+    long pressed_at = -1, last_pump = 0;
+    s.user.on_pump = [&](long pump) {
+      last_pump = pump;
+      if (pump != 30) return;  // inside the walk for the first tile
+      pressed_at = pump;
+      Click(quit ? *s.form->btnQuit : *frmProgress->Button1);
+    };
+    s.make();
+    ASSERT_EQ(pressed_at, 30);
+    EXPECT_EQ(last_pump, pressed_at) << (quit ? "Quit" : "Abort") << ": the walk went on";
+    EXPECT_FALSE(FileExists(dir / "out.raw"));
+    if (quit) {
+      EXPECT_TRUE(s.closing().empty());
+      EXPECT_TRUE(s.app->Terminated());
+    } else {
+      ASSERT_EQ(s.closing().size(), 1u);
+      EXPECT_EQ(s.closing()[0].text, "Interrupted.");
+    }
+  }
+}
+
+TEST(MainWindow, TheSaveFollowsALinkKeepsThePermissionsAndTakesALongName) {
+  Session s;
+  TempDir dir;
+  make_dirs(dir / "tiles");
+  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
+  Type(*s.form->edtDEM, dir / "tiles");
+  Click(*s.form->RadioGTOPO30);
+
+  write_file(dir / "real.raw", "old");
+  chmod((dir / "real.raw").c_str(), 0604);
+  ASSERT_EQ(symlink("real.raw", (dir / "link.raw").c_str()), 0);
+  const std::string long_name = dir / (std::string(246, 'n') + ".raw");  // 250 characters
+  for (const std::string &target : {dir / "link.raw", long_name}) {
+    s.choose_output(target);
+    s.make();
+    ASSERT_EQ(s.closing().back().text, "Completed.") << target;
+  }
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "link.raw").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  ASSERT_EQ(stat((dir / "real.raw").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16777216);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(read_bytes(long_name).size(), 16777216u);
+}
