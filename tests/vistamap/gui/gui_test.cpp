@@ -207,18 +207,23 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   click(main_window, 140, 168);
   ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // One xdotool run that waits for the box itself; what a run costs without waiting is
+  // measured first, so that the time the program took can be told apart.
+  auto timed = [](const std::string &command) {
+    const auto start = std::chrono::steady_clock::now();
+    shell(command);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  const long one_run = timed("xdotool search --onlyvisible --name '^No such window$'");
   click(progress, 163, 80);
-  const auto pressed = std::chrono::steady_clock::now();
-  bool interrupted_seen = false;
-  while (!interrupted_seen && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(30))
-    interrupted_seen = !visible_windows("Warning").empty();
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - pressed);
-  ASSERT_TRUE(interrupted_seen) << "the walk did not stop";
-  std::cout << "Abort during the walk: the box appeared " << took.count()
-            << " ms after the click (xdotool polling included)\n";
-  ASSERT_TRUE(wait_for(
-      "Warning", [](const Window &) { return true; }, box, 20));
+  const long took = timed("timeout 30 xdotool search --sync --onlyvisible --name '^Warning$'");
+  ASSERT_FALSE(visible_windows("Warning").empty()) << "the walk did not stop";
+  std::cout << "Abort during the walk: the box was seen " << took << " ms after the click; one "
+            << "xdotool run costs " << one_run << " ms\n";
+  // "Interrupted.", not the wide box of a walk that ran to its end and found no tile.
+  ASSERT_TRUE(wait_for("Warning", box_sized, box, 20)) << "the walk was not interrupted";
   ASSERT_TRUE(dismiss(box, "Warning"));
 
   /* --- The save dialog takes a full path typed into it --- */
