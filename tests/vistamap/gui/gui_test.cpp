@@ -223,7 +223,9 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   std::cout << "Abort during the walk: the box was seen " << took << " ms after the click; one "
             << "xdotool run costs " << one_run << " ms\n";
   // "Interrupted.", not the wide box of a walk that ran to its end and found no tile.
-  ASSERT_TRUE(wait_for("Warning", box_sized, box, 20)) << "the walk was not interrupted";
+  ASSERT_TRUE(wait_for(
+      "Warning", [](const Window &win) { return win.w < 300; }, box, 20))
+      << "the walk was not interrupted";
   ASSERT_TRUE(dismiss(box, "Warning"));
 
   /* --- The save dialog takes a full path typed into it --- */
