@@ -13,8 +13,8 @@ const std::map<int, std::string> &VistamapStrings() {
       {IDS_PREVIEW_GTOPO30, "DEMPrev_GTOPO30.raw"},
       {IDS_DISC_NOT_FOUND, "No disc labelled %s is in a drive, mounted or imaged."},
       {IDS_NO_MESH_FILE,
-       "No mesh file was read (every disc skipped, or no mesh file on the discs). Nothing was "
-       "saved: %s is as it was."},
+       "No mesh file was read (every disc skipped, or no mesh file on the discs), so nothing "
+       "was saved to %s."},
       {IDS_NO_TILE,
        "No GTOPO30 tile (W180N90.DEM to E120S60.DEM, any letter case) was found in %s or "
        "below it. Nothing was saved."},

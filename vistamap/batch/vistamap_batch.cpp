@@ -285,12 +285,15 @@ int main(int argc, char **argv) {
   }
 
   /* --- Checks before any work --- */
+  if (!drive.empty()) g_drive = StripTrailingBackslash(drive);
+  // A folder on the stand-in drive is there only once a disc is put in.
+  const bool on_stand_in = !drive.empty() && on_drive(StripTrailingBackslash(folder).c_str());
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0) {
+  if (!on_stand_in && stat(folder.c_str(), &st) != 0) {
     fprintf(stderr, "vistamap-batch: --folder %s: %s\n", folder.c_str(), strerror(errno));
     return EXIT_INPUT_ERROR;
   }
-  if (!S_ISDIR(st.st_mode)) {
+  if (!on_stand_in && !S_ISDIR(st.st_mode)) {
     fprintf(stderr, "vistamap-batch: --folder %s: not a folder\n", folder.c_str());
     return EXIT_INPUT_ERROR;
   }
@@ -316,10 +319,7 @@ int main(int argc, char **argv) {
   user.quiet = quiet;
   user.progress_bar = !quiet && isatty(STDERR_FILENO);
   user.SetOutput(output);
-  if (!drive.empty()) {
-    g_drive = StripTrailingBackslash(drive);
-    platform_set_drive_info_source(&kDriveSource);
-  }
+  if (!drive.empty()) platform_set_drive_info_source(&kDriveSource);
   signal(SIGINT, on_interrupt);
 
   int status = EXIT_INPUT_ERROR;
