@@ -198,6 +198,24 @@ std::vector<std::string> split(const std::string &text) {
   return parts;
 }
 
+// Whether folder, or a folder up to depth levels below it, holds a file whose name ends with
+// one of the endings (any letter case): what a build that found nothing can point the user to.
+bool holds_any(const std::string &folder, const std::vector<std::string> &endings, int depth) {
+  for (const std::string &name : ListFolder(folder)) {
+    const std::string path = folder + PLATFORM_SEP + name;
+    if (DirectoryExists(path)) {
+      if (depth > 0 && holds_any(path, endings, depth - 1)) return true;
+      continue;
+    }
+    const std::string lower = LowerASCII(name);
+    for (const std::string &ending : endings)
+      if (lower.size() > ending.size() &&
+          lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0)
+        return true;
+  }
+  return false;
+}
+
 // The status an error box ends the run with: a save that failed is an output error, anything
 // else an input error (a file that cannot be read, a malformed mesh file).
 int error_status(const std::string &text, const std::string &preview_path) {
@@ -359,6 +377,16 @@ int main(int argc, char **argv) {
         status = error_status(last.text, Form1->PreviewPath);
       } else if (last.type == TMsgDlgType::mtWarning) {
         fprintf(stderr, "vistamap-batch: %s\n", text.c_str());
+        // A folder of the other data type is the likeliest slip.
+        const std::string data = StripTrailingBackslash(folder);
+        if (type == "USGS DEM" && holds_any(data, {".mem", ".iso"}, 4))
+          fprintf(stderr,
+                  "vistamap-batch: %s holds GSI mesh files or disc images: "
+                  "--type \"GSI MEM\"?\n",
+                  data.c_str());
+        if (type == "GSI MEM" && holds_any(data, {".dem"}, 4))
+          fprintf(stderr, "vistamap-batch: %s holds GTOPO30 tiles: --type \"USGS DEM\"?\n",
+                  data.c_str());
         status = EXIT_NOTHING_MADE;
       } else {
         status = user.failed ? EXIT_NOTHING_MADE : EXIT_DONE;

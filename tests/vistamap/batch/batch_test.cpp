@@ -71,7 +71,9 @@ TEST(VistamapBatch, CommandLines) {
   TempDir dir;
   make_dirs(dir / "tiles");
   make_dirs(dir / "empty");
+  make_dirs(dir / "gsi/DATA/5339");
   write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
+  write_file(dir / "gsi/DATA/5339/533900.MEM", "x");
   write_file(dir / "a-file", "x");
   write_file(dir / "kept.raw", "kept");
   const std::string tiles = dir / "tiles";
@@ -97,6 +99,13 @@ TEST(VistamapBatch, CommandLines) {
       {{"--folder", dir / "empty", "--type=usgs dem", "--output=" + dir / "kept.raw"},
        EXIT_NOTHING_MADE,
        "No GTOPO30 tile"},
+      {{"--folder", dir / "gsi", "--type", "USGS DEM", "--output", dir / "kept.raw"},
+       EXIT_NOTHING_MADE,
+       "holds GSI mesh files or disc images: --type \"GSI MEM\"?"},
+      {{"--folder", tiles, "--type", "GSI MEM", "--discs", "ok,cancel,cancel", "--output",
+        dir / "kept.raw"},
+       EXIT_NOTHING_MADE,
+       "holds GTOPO30 tiles: --type \"USGS DEM\"?"},
       {{"--folder=" + tiles, "--type", "USGS DEM", "--output", dir / "made", "-q"}, EXIT_DONE, ""},
   };
   for (const Case &c : cases) {
