@@ -155,6 +155,8 @@ size_t TFileStream::ReadFromFile(void *buffer, size_t count) {
       position_ += static_cast<int64_t>(n);
       continue;
     }
+    // Past the end found by an earlier read: nothing more, and no system call per byte asked.
+    if (end_seen_ >= 0 && position_ >= end_seen_) break;
     // The block that holds the position. A file that has shrunk, or lost its name, since it
     // was opened gives what it still has: fewer bytes, then none.
     const int64_t start = position_ / kCacheBlock * kCacheBlock;
@@ -168,6 +170,7 @@ size_t TFileStream::ReadFromFile(void *buffer, size_t count) {
     }
     cache_start_ = start;
     cache_size_ = n;
+    if (n < kCacheBlock) end_seen_ = start + n;
     if (position_ - start >= n) break;  // at or past the end
   }
   return total;

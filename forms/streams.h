@@ -109,6 +109,7 @@ class TFileStream : public TStream {
   uint8_t *cache_ = nullptr;  // kCacheBlock bytes of the file from cache_start_
   int64_t cache_start_ = 0;
   int64_t cache_size_ = 0;  // how many of them the file had
+  int64_t end_seen_ = -1;   // where a read found the file to end, once one did
   int64_t position_ = 0;
 };
 

@@ -21,10 +21,7 @@ namespace {
 class Nobody : public forms::Responder {
  public:
   int Message(const forms::MessageRequest &) override { return forms::mrOk; }
-  bool SaveDialog(const forms::TSaveDialog &, std::string &name) override {
-    name = "/dev/null";  // the image is made, and written where it costs nothing
-    return true;
-  }
+  bool SaveDialog(const forms::TSaveDialog &, std::string &) override { return false; }
   bool BrowseFolder(forms::TFolderBrowser &, std::string &) override { return false; }
 };
 
@@ -44,6 +41,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   char folder[] = "/tmp/fuzz-tile-XXXXXX";
   if (mkdtemp(folder) == nullptr) abort();
   g_folder = folder;
+  atexit([] {
+    unlink((g_folder + "/W000S60.DEM").c_str());
+    unlink((g_folder + "/E020N40.DEM").c_str());
+    rmdir(g_folder.c_str());
+  });
   return 0;
 }
 
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     a->Run();
     forms::Type(*Form1->edtDEM, g_folder);
     forms::Click(*Form1->RadioGTOPO30);
-    forms::Click(*Form1->btnBrowse);
+    // The image is made, and written where it costs nothing (the save dialog would add ".raw").
+    Form1->PreviewPath = "/dev/null";
     return a;
   }();
   (void)app;
