@@ -1,5 +1,6 @@
 // A disc read straight from its ISO 9660 image with libiso9660: no mount, no root.
 #include <cdio/iso9660.h>
+#include <cdio/logging.h>
 
 #include <map>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "vistamap/MEMUnit.h"
 
 namespace {
+
+// libcdio writes its own warnings to stderr ("error reading PVD sector" for a file that is no
+// image); the disc check reports what it found in its own words, so they are dropped.
+void quiet(cdio_log_level_t, const char *) {}
+
+iso9660_t *open_image(const std::string &path) {
+  static const cdio_log_handler_t installed = cdio_log_set_handler(quiet);
+  (void)installed;
+  return iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
+}
 
 struct Found {
   std::string stored;  // the name as the image holds it
@@ -33,7 +44,7 @@ class TDiscImage : public TGSIDisc {
  public:
   TDiscImage(const std::string &path, const std::string &data_folder)
       : path_(path), shown_(data_folder) {
-    iso_ = iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
+    iso_ = open_image(path);
     if (iso_ == nullptr)
       throw forms::EFOpenError("Cannot open file \"" + path + "\". Not a disc image");
     std::map<std::string, Found> top = List("/");
@@ -116,7 +127,7 @@ std::unique_ptr<TGSIDisc> OpenDiscImage(const std::string &path, const std::stri
 }
 
 std::string DiscImageLabel(const std::string &path) {
-  iso9660_t *iso = iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
+  iso9660_t *iso = open_image(path);
   if (iso == nullptr) return std::string();
   std::string label;
   cdio_utf8_t *volume = nullptr;
