@@ -209,10 +209,11 @@ TEST(MainWindow, QuitDuringABuildStopsItAndClosesWithoutSaving) {
   EXPECT_TRUE(s.app->Terminated());
 }
 
-TEST(MainWindow, AbortAndQuitStopTheFolderWalkAtOnce) {
+TEST(MainWindow, AbortEscAndQuitStopTheFolderWalkAtOnce) {
   TempDir dir;
   for (int i = 0; i < 40; ++i) make_dirs(dir / ("tiles/f" + std::to_string(i) + "/a/b/c"));
-  for (bool quit : {false, true}) {
+  enum Press { kAbort, kEscape, kQuit };
+  for (Press press : {kAbort, kEscape, kQuit}) {
     Session s(1);
     Type(*s.form->edtDEM, dir / "tiles");
     Click(*s.form->RadioGTOPO30);
@@ -222,13 +223,15 @@ TEST(MainWindow, AbortAndQuitStopTheFolderWalkAtOnce) {
       last_pump = pump;
       if (pump != 30) return;  // inside the walk for the first tile
       pressed_at = pump;
-      Click(quit ? *s.form->btnQuit : *frmProgress->Button1);
+      if (press == kAbort) Click(*frmProgress->Button1);
+      if (press == kEscape) frmProgress->PressCancel();
+      if (press == kQuit) Click(*s.form->btnQuit);
     };
     s.make();
     ASSERT_EQ(pressed_at, 30);
-    EXPECT_EQ(last_pump, pressed_at) << (quit ? "Quit" : "Abort") << ": the walk went on";
+    EXPECT_EQ(last_pump, pressed_at) << "press " << press << ": the walk went on";
     EXPECT_FALSE(FileExists(dir / "out.raw"));
-    if (quit) {
+    if (press == kQuit) {
       EXPECT_TRUE(s.closing().empty());
       EXPECT_TRUE(s.app->Terminated());
     } else {
