@@ -217,6 +217,8 @@ class PathDialog {
     center_on_screen(window_);
     window_.show();
     Fl::focus(field_);
+    // All of it selected: what the user types takes its place, a full path included.
+    field_->position(field_->size(), 0);
     while (window_.shown()) Fl::wait();
     if (!accepted_) return false;
     path = Chosen();
