@@ -1,5 +1,6 @@
 // Fixtures for Vistamap's tests: a temporary folder, a headless session of Vistamap's own
-// forms, a stand-in CD-ROM drive, and writers of GTOPO30 tiles and GSI mesh files.
+// forms, a stand-in CD-ROM drive, a stand-in mount table, and writers of GTOPO30 tiles and
+// GSI mesh files.
 #ifndef TESTS_VISTAMAP_SUPPORT_H
 #define TESTS_VISTAMAP_SUPPORT_H
 
