@@ -10,11 +10,48 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+
 namespace forms {
 
 namespace {
 
 constexpr int kFontSize = 12;
+constexpr int kSmallestFontSize = 8;
+// The forms' text font: DejaVu Sans (Debian's fonts-dejavu-core), a TrueType font that every
+// machine draws and measures alike; set up by the backend.
+constexpr Fl_Font kFont = FL_FREE_FONT;
+
+// The largest size up to the forms' own at which text fits into room pixels. The forms keep
+// their pixel boxes, which were laid out for a narrower font: a caption that does not fit is
+// drawn smaller rather than cut off.
+int fitted_size(const char *text, int room) {
+  if (text == nullptr || *text == '\0') return kFontSize;
+  for (int size = kFontSize; size > kSmallestFontSize; --size) {
+    fl_font(kFont, size);
+    int w = 0, h = 0;
+    fl_measure(text, w, h, 0);
+    if (w <= room && h <= std::max(room, size + 4)) return size;
+  }
+  return kSmallestFontSize;
+}
+
+// A widget whose caption is fitted into the room its box leaves for it, measured again at
+// every repaint: what is measured is what is drawn.
+template <class Widget>
+class Fitted : public Widget {
+ public:
+  // margin: the pixels of the box the caption cannot use.
+  explicit Fitted(int margin) : Widget(0, 0, 1, 1), margin_(margin) {}
+  void draw() override {
+    const int room = this->w() - margin_;
+    if (this->label() != nullptr) this->labelsize(fitted_size(this->label(), room));
+    Widget::draw();
+  }
+
+ private:
+  int margin_;
+};
 
 void run_handler(const std::function<void()> &handler) {
   if (Application != nullptr) Application->HandleEvent(handler);
@@ -101,6 +138,7 @@ template <class Widget>
 class WidgetPeer : public Peer {
  public:
   WidgetPeer(TControl &control, Widget *widget) : control_(control), widget_(widget) {
+    widget_->labelfont(kFont);
     widget_->labelsize(kFontSize);
     if (Fl_Window *window = window_of(control)) window->add(widget_);
   }
@@ -130,7 +168,8 @@ class WidgetPeer : public Peer {
 
 class LabelPeer : public WidgetPeer<Fl_Box> {
  public:
-  explicit LabelPeer(TControl &control) : WidgetPeer(control, new Fl_Box(0, 0, 1, 1)) {
+  // A left-aligned caption is drawn 3 pixels in from either side.
+  explicit LabelPeer(TControl &control) : WidgetPeer(control, new Fitted<Fl_Box>(6)) {
     widget_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     Sync();
   }
@@ -143,6 +182,7 @@ class GroupFrame : public Fl_Box {
     // The frame starts half a line below the top; the caption sits on it.
     draw_box(FL_ENGRAVED_FRAME, x(), y() + 6, w(), h() - 6, color());
     if (label() != nullptr) {
+      labelsize(fitted_size(label(), w() - 16));
       fl_font(labelfont(), labelsize());
       int tw = 0, th = 0;
       fl_measure(label(), tw, th, 0);
@@ -162,6 +202,7 @@ class GroupBoxPeer : public WidgetPeer<GroupFrame> {
 class EditPeer : public WidgetPeer<Fl_Input> {
  public:
   explicit EditPeer(TEdit &edit) : WidgetPeer(edit, new Fl_Input(0, 0, 1, 1)), edit_(edit) {
+    widget_->textfont(kFont);
     widget_->textsize(kFontSize);
     widget_->when(FL_WHEN_CHANGED);
     widget_->callback(on_change, this);
@@ -221,7 +262,7 @@ Fl_Button *make_speed_button(TSpeedButton &button) {
 class RadioPeer : public WidgetPeer<Fl_Round_Button> {
  public:
   explicit RadioPeer(TRadioButton &radio)
-      : WidgetPeer(radio, new Fl_Round_Button(0, 0, 1, 1)), radio_(radio) {
+      : WidgetPeer(radio, new Fitted<Fl_Round_Button>(kFontSize + 10)), radio_(radio) {
     widget_->callback(on_click, this);
     Sync();
   }
@@ -267,6 +308,7 @@ class ProgressPeer : public WidgetPeer<Fl_Progress> {
 FltkBackend::FltkBackend() {
   Fl::visual(FL_DOUBLE | FL_RGB);
   Fl::scheme("base");
+  Fl::set_font(kFont, " DejaVu Sans");  // the blank: the plain face
   FL_NORMAL_SIZE = kFontSize;
 }
 
@@ -285,8 +327,10 @@ std::unique_ptr<Peer> FltkBackend::CreatePeer(TControl &control) {
       return std::make_unique<RadioPeer>(static_cast<TRadioButton &>(control));
     case ControlKind::Button: {
       auto &button = static_cast<TButton &>(control);
-      Fl_Button *widget =
-          button.Default() ? new Fl_Return_Button(0, 0, 1, 1) : new Fl_Button(0, 0, 1, 1);
+      // The return button's arrow takes the right-hand part of its box.
+      Fl_Button *widget = button.Default()
+                              ? static_cast<Fl_Button *>(new Fitted<Fl_Return_Button>(36))
+                              : static_cast<Fl_Button *>(new Fitted<Fl_Button>(8));
       return std::make_unique<ButtonPeer>(control, widget);
     }
     case ControlKind::GroupBox:

@@ -3,14 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "forms/exceptions.h"
-#include "platform/paths.h"
+#include "platform/file_open.h"
+#include "platform/replace_file.h"
 
 namespace forms {
 
@@ -23,16 +23,6 @@ std::string reason(int error) {
   return std::string(". ") + strerror(error);
 }
 
-bool write_all(int fd, const uint8_t *data, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 void TStream::ReadBuffer(void *buffer, size_t count) {
@@ -104,31 +94,18 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SaveToFile(const std::string &path) const {
-  // The new contents go to a file of their own in the same folder, which then takes the
-  // target's name in one step: a full disc or a failed write never costs the old file.
-  std::vector<char> temp(path.begin(), path.end());
-  const char suffix[] = ".new-XXXXXX";
-  temp.insert(temp.end(), suffix, suffix + sizeof suffix);  // with the terminating zero
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw EFCreateError("Cannot create file " + quoted(path) + reason(errno));
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  bool written = write_all(fd, data_, static_cast<size_t>(size_)) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    unlink(temp.data());
+  PlatformReplace out;
+  int error = platform_replace_begin(&out, path.c_str());
+  if (error != 0) throw EFCreateError("Cannot create file " + quoted(path) + reason(error));
+  errno = 0;
+  if (size_ > 0 &&
+      fwrite(data_, 1, static_cast<size_t>(size_), out.stream) != static_cast<size_t>(size_)) {
+    error = errno != 0 ? errno : EIO;
+    platform_replace_abandon(&out);
     throw EWriteError("Cannot write file " + quoted(path) + reason(error));
   }
-  if (rename(temp.data(), path.c_str()) != 0) {
-    error = errno;
-    unlink(temp.data());
-    throw EFCreateError("Cannot create file " + quoted(path) + reason(error));
-  }
+  error = platform_replace_commit(&out);
+  if (error != 0) throw EWriteError("Cannot write file " + quoted(path) + reason(error));
 }
 
 /* ---- TFileStream ------------------------------------------------------------------------ */
@@ -137,54 +114,70 @@ TFileStream::TFileStream(const std::string &path, int mode) : path_(path) {
   if (mode == fmCreate) {
     fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) throw EFCreateError("Cannot create file " + quoted(path) + reason(errno));
+    writing_ = true;
     return;
   }
-  // Without O_NONBLOCK a pipe with no writer would keep the open waiting for ever.
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw EFOpenError("Cannot open file " + quoted(path) + reason(errno));
-  struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  fd_ = platform_open_regular(path.c_str());
+  if (fd_ < 0) {
+    const int error = errno;
+    throw EFOpenError(
+        "Cannot open file " + quoted(path) +
+        (error == EISDIR || error == ENXIO ? std::string(". Not a regular file") : reason(error)));
+  }
+  cache_ = static_cast<uint8_t *>(malloc(static_cast<size_t>(kCacheBlock)));
+  if (cache_ == nullptr) {
     close(fd_);
     fd_ = -1;
-    throw EFOpenError("Cannot open file " + quoted(path) + ". Not a regular file");
-  }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  if (st.st_size > 0) {
-    void *map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (map != MAP_FAILED) {
-      map_ = static_cast<const uint8_t *>(map);
-      size_ = st.st_size;
-    }
+    throw EOutOfMemory("Out of memory");
   }
 }
 
 TFileStream::~TFileStream() {
-  if (map_ != nullptr) munmap(const_cast<uint8_t *>(map_), static_cast<size_t>(size_));
+  free(cache_);
   if (fd_ >= 0) close(fd_);
 }
 
 int64_t TFileStream::Size() const {
-  if (map_ != nullptr) return size_;
   struct stat st;
   return fstat(fd_, &st) == 0 ? st.st_size : 0;
 }
 
 size_t TFileStream::ReadFromFile(void *buffer, size_t count) {
+  if (writing_) return 0;
   size_t total = 0;
   auto *out = static_cast<uint8_t *>(buffer);
   while (total < count) {
-    ssize_t n = pread(fd_, out + total, count - total, position_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError("Cannot read file " + quoted(path_) + reason(errno));
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    position_ += n;
+    const int64_t offset = position_ - cache_start_;
+    if (offset >= 0 && offset < cache_size_) {
+      const size_t n = std::min(count - total, static_cast<size_t>(cache_size_ - offset));
+      memcpy(out + total, cache_ + offset, n);
+      total += n;
+      position_ += static_cast<int64_t>(n);
+      continue;
+    }
+    // Past the end found by an earlier read: nothing more, and no system call per byte asked.
+    if (end_seen_ >= 0 && position_ >= end_seen_) break;
+    // The block that holds the position. A file that has shrunk, or lost its name, since it
+    // was opened gives what it still has: fewer bytes, then none.
+    const int64_t start = position_ / kCacheBlock * kCacheBlock;
+    ssize_t n;
+    do {
+      n = pread(fd_, cache_, static_cast<size_t>(kCacheBlock), start);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      cache_size_ = 0;
+      throw EReadError("Cannot read file " + quoted(path_) + reason(errno));
+    }
+    cache_start_ = start;
+    cache_size_ = n;
+    if (n < kCacheBlock) end_seen_ = start + n;
+    if (position_ - start >= n) break;  // at or past the end
   }
   return total;
 }
 
 size_t TFileStream::Write(const void *buffer, size_t count) {
-  if (map_ != nullptr) return 0;
+  if (!writing_) return 0;
   ssize_t n = pwrite(fd_, buffer, count, position_);
   if (n < 0) throw EWriteError("Cannot write file " + quoted(path_) + reason(errno));
   position_ += n;

@@ -1,11 +1,13 @@
 /*
  * streams.h - memory and file streams.
  *
- * TMemoryStream holds a zero-filled block (SetSize) and saves it whole; SaveToFile writes a
- * new file beside the target and then puts it in the target's place, so a save that fails
- * part-way leaves the file that was there untouched. TFileStream reads a file through a
- * read-only mapping when it can, so reading a few bytes at a time at computed offsets costs
- * no system call; reading past the end yields no bytes and no error.
+ * TMemoryStream holds a zero-filled block (SetSize) and saves it whole through the platform's
+ * replace (platform/replace_file.h): a save that fails part-way leaves the file that was there
+ * untouched, a symbolic link is followed, the file keeps its mode and owner. TFileStream reads
+ * a regular file (opened without blocking) through a block cache filled with pread, so
+ * reading a few bytes at a time at computed offsets costs a system call per block only;
+ * reading past the end yields no bytes and no error, also when the file shrinks or is removed
+ * while it is read (a mapping would kill the program with SIGBUS there).
  *
  *   TFileStream tile(path, fmOpenRead);
  *   tile.Seek(offset, soFromBeginning);
@@ -77,14 +79,15 @@ class TFileStream : public TStream {
   TFileStream &operator=(const TFileStream &) = delete;
 
   size_t Read(void *buffer, size_t count) final {
-    if (map_ == nullptr) return ReadFromFile(buffer, count);
-    if (position_ >= size_) return 0;
-    size_t n = static_cast<uint64_t>(size_ - position_) < count
-                   ? static_cast<size_t>(size_ - position_)
-                   : count;
-    memcpy(buffer, map_ + position_, n);
-    position_ += static_cast<int64_t>(n);
-    return n;
+    // The common case, a few bytes inside the cached block, costs a copy.
+    const int64_t offset = position_ - cache_start_;
+    if (offset >= 0 && count <= static_cast<uint64_t>(kCacheBlock) &&
+        offset + static_cast<int64_t>(count) <= cache_size_) {
+      memcpy(buffer, cache_ + offset, count);
+      position_ += static_cast<int64_t>(count);
+      return count;
+    }
+    return ReadFromFile(buffer, count);
   }
   size_t Write(const void *buffer, size_t count) final;
   int64_t Seek(int64_t offset, TSeekOrigin origin) final {
@@ -98,10 +101,15 @@ class TFileStream : public TStream {
  private:
   size_t ReadFromFile(void *buffer, size_t count);
 
+  static constexpr int64_t kCacheBlock = 16384;
+
   std::string path_;
   int fd_ = -1;
-  const uint8_t *map_ = nullptr;
-  int64_t size_ = 0;  // of the mapping
+  bool writing_ = false;
+  uint8_t *cache_ = nullptr;  // kCacheBlock bytes of the file from cache_start_
+  int64_t cache_start_ = 0;
+  int64_t cache_size_ = 0;  // how many of them the file had
+  int64_t end_seen_ = -1;   // where a read found the file to end, once one did
   int64_t position_ = 0;
 };
 

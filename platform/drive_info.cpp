@@ -19,7 +19,7 @@
 
 namespace {
 
-platform_drive_info_source g_source = {nullptr, nullptr, nullptr};
+platform_drive_info_source g_source = {nullptr, nullptr, nullptr, nullptr};
 
 struct MountEntry {
   std::string mount_point;
@@ -127,9 +127,7 @@ int system_mount_root(const char *path, char *root, size_t size) {
   return n >= 0 && static_cast<size_t>(n) < size ? 0 : -1;
 }
 
-int system_drive_type(const char *root) {
-  std::vector<MountEntry> mounts = read_mounts();
-  const MountEntry *e = find_mount(mounts, root);
+int kind_of(const MountEntry *e) {
   if (e == nullptr) return PLATFORM_DRIVE_NO_ROOT_DIR;
   const std::string &t = e->fs_type;
   if (t == "iso9660" || t == "udf" || is_optical_device(*e)) return PLATFORM_DRIVE_CDROM;
@@ -139,11 +137,12 @@ int system_drive_type(const char *root) {
   return PLATFORM_DRIVE_FIXED;
 }
 
-int system_volume_label(const char *root, char *label, size_t size) {
-  if (label == nullptr || size == 0) return -1;
-  label[0] = '\0';
+int system_drive_type(const char *root) {
   std::vector<MountEntry> mounts = read_mounts();
-  const MountEntry *e = find_mount(mounts, root);
+  return kind_of(find_mount(mounts, root));
+}
+
+int label_of(const MountEntry *e, char *label, size_t size) {
   if (e == nullptr) return -1;
   struct stat st;
   if (stat(e->device.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return 0;  // no device: no label
@@ -165,11 +164,39 @@ int system_volume_label(const char *root, char *label, size_t size) {
 #endif
 }
 
+int system_volume_label(const char *root, char *label, size_t size) {
+  if (label == nullptr || size == 0) return -1;
+  label[0] = '\0';
+  std::vector<MountEntry> mounts = read_mounts();
+  return label_of(find_mount(mounts, root), label, size);
+}
+
+int system_list_volumes(platform_volume *volumes, int max) {
+  std::vector<MountEntry> mounts = read_mounts();
+  if (mounts.empty()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < mounts.size() && n < max; ++i) {
+    const MountEntry &e = mounts[i];
+    if (find_mount(mounts, e.mount_point.c_str()) != &e) continue;  // hidden by a later mount
+    platform_volume &v = volumes[n];
+    std::string point = e.mount_point == "/" ? "/" : e.mount_point + "/";
+    int written = snprintf(v.mount_point, sizeof v.mount_point, "%s", point.c_str());
+    if (written < 0 || static_cast<size_t>(written) >= sizeof v.mount_point) continue;
+    v.drive_type = kind_of(&e);
+    v.label[0] = '\0';
+    // Only a disc's label is asked for: probing every device of the system costs time.
+    if (v.drive_type == PLATFORM_DRIVE_CDROM && label_of(&e, v.label, sizeof v.label) != 0)
+      v.label[0] = '\0';
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 extern "C" void platform_set_drive_info_source(const platform_drive_info_source *source) {
   if (source == nullptr) {
-    g_source = platform_drive_info_source{nullptr, nullptr, nullptr};
+    g_source = platform_drive_info_source{nullptr, nullptr, nullptr, nullptr};
   } else {
     g_source = *source;
   }
@@ -177,7 +204,7 @@ extern "C" void platform_set_drive_info_source(const platform_drive_info_source 
 
 extern "C" const platform_drive_info_source *platform_system_drive_info(void) {
   static const platform_drive_info_source system = {system_mount_root, system_drive_type,
-                                                    system_volume_label};
+                                                    system_volume_label, system_list_volumes};
   return &system;
 }
 
@@ -189,6 +216,12 @@ extern "C" int platform_mount_root(const char *path, char *root, size_t size) {
 extern "C" int platform_get_drive_type(const char *root) {
   if (g_source.drive_type != nullptr) return g_source.drive_type(root);
   return system_drive_type(root);
+}
+
+extern "C" int platform_list_volumes(platform_volume *volumes, int max) {
+  if (volumes == nullptr || max <= 0) return 0;
+  if (g_source.list_volumes != nullptr) return g_source.list_volumes(volumes, max);
+  return system_list_volumes(volumes, max);
 }
 
 extern "C" int platform_get_volume_label(const char *root, char *label, size_t size) {

@@ -4,11 +4,16 @@
  * Vistamap checks that the disc it asks for is in a CD-ROM drive. On POSIX the "disc root" is
  * the mount point that holds the data folder; a CD-ROM drive is a mounted CD/DVD file system
  * (iso9660 or udf, or any file system on an optical drive's device) and its label is that
- * volume's label (read with libblkid when the library was found at build time).
+ * volume's label (read with libblkid when the library was found at build time). Desktops mount
+ * each disc at a place of its own (/media/USER/LABEL), so the mounted volumes can also be
+ * listed, each with its mount point, kind and label.
  *
  *   char root[PLATFORM_PATH_MAX];
  *   if (platform_mount_root("/media/cdrom/DATA", root, sizeof root) == 0 &&
  *       platform_get_drive_type(root) == PLATFORM_DRIVE_CDROM) ...
+ *
+ *   platform_volume volumes[32];
+ *   int n = platform_list_volumes(volumes, 32);
  *
  * Tests and the batch driver install their own answerer with platform_set_drive_info_source.
  */
@@ -34,12 +39,22 @@ enum {
   PLATFORM_DRIVE_RAMDISK = 6
 };
 
-/* An answerer for all three questions; each function follows the contract of the call it
- * stands in for below. */
+#define PLATFORM_LABEL_MAX 257
+
+/* One mounted volume. */
+typedef struct platform_volume {
+  char mount_point[PLATFORM_PATH_MAX]; /* with a trailing separator */
+  int drive_type;                      /* PLATFORM_DRIVE_* */
+  char label[PLATFORM_LABEL_MAX];      /* empty when it has none or it cannot be read */
+} platform_volume;
+
+/* An answerer for all four questions; each function follows the contract of the call it
+ * stands in for below. A null member is answered by the system. */
 typedef struct platform_drive_info_source {
   int (*mount_root)(const char *path, char *root, size_t size);
   int (*drive_type)(const char *root);
   int (*volume_label)(const char *root, char *label, size_t size);
+  int (*list_volumes)(platform_volume *volumes, int max);
 } platform_drive_info_source;
 
 /* Installs the answerer (copied); null restores the system's. */
@@ -59,6 +74,11 @@ int platform_get_drive_type(const char *root);
 /* The label of the volume mounted at root: 0 and the label (possibly empty), or -1 when the
  * query fails; the label is cut to size - 1 bytes. */
 int platform_get_volume_label(const char *root, char *label, size_t size);
+
+/* The mounted volumes, in the order of the mount table, into volumes[0 .. max - 1]: their
+ * number (at most max), or -1 when the mount table cannot be read. A mount point too long for
+ * the record is left out. */
+int platform_list_volumes(platform_volume *volumes, int max);
 
 #ifdef __cplusplus
 }

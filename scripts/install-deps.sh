@@ -12,6 +12,9 @@ packages=(
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
   chromium
   admesh
+  libiso9660-dev
+  libcli11-dev
+  xorriso
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

@@ -4,6 +4,7 @@
 
 #include "platform/paths.h"
 #include "vistamap/FileUtil.h"
+#include "vistamap/GSIDisc.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
@@ -13,35 +14,43 @@ using namespace forms;
 void TForm1::MakeGSIPreview(TMemoryStream *image) {
   MeshVisited.fill(false);
   PreviewMade = false;
+  int read = 0;
   for (int disc = 1; disc <= 3; ++disc) {
     const std::string label = GSIDiscs[disc - 1].Label;
-    std::string prompt = LoadStr(IDS_DISC_PROMPT);
-    size_t slot = prompt.find("%s");
-    if (slot != std::string::npos) prompt.replace(slot, 2, label);
+    const std::string asked = ResourceWith(IDS_DISC_PROMPT, label);
+    std::string prompt = asked;
 
-    // Asked again until the right disc is in or the user skips it.
+    // Asked again until the right disc is in or the user skips it; a prompt shown again says
+    // which discs were found instead.
     while (MessageDlg(prompt, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk) {
-      std::string root = DiscRoot(edtDEM->Text());
-      if (root.empty() || !IsCDROMWithLabel(root, label)) continue;
+      std::string seen;
+      std::unique_ptr<TGSIDisc> source = FindGSIDisc(label, edtDEM->Text(), seen);
+      if (!source) {
+        prompt = asked + "\r" + ResourceWith(IDS_DISC_NOT_FOUND, label) + "\r" + seen;
+        continue;
+      }
 
-      edtDEM->SetText(root + "DATA" + PLATFORM_SEP);
+      edtDEM->SetText(source->DataFolder());
       frmProgress->SetCaption("Vistamap " + Format("(%d / 3)", disc));
       frmProgress->ProgressBar1->SetPosition(0);
       frmProgress->Show();
-      ReadGSIDisc(image, disc);
-      PreviewMade = true;
+      read += ReadGSIDisc(image, disc, *source);
+      // Only files read make a preview: an image of no data would take the place of a good one.
+      if (read > 0) PreviewMade = true;
       frmProgress->Hide();
       if (AbortRequested) return;
       break;
     }
   }
+  if (!PreviewMade) NothingMade = ResourceWith(IDS_NO_MESH_FILE, PreviewPath);
 }
 
-void TForm1::ReadGSIDisc(TMemoryStream *image, int disc) {
+int TForm1::ReadGSIDisc(TMemoryStream *image, int disc, TGSIDisc &source) {
   const TDiscRange &range = GSIDiscs[disc - 1];
   std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide);
   const int total = (range.PHi - range.PLo + 1) * (range.UHi - range.ULo + 1);
   int done = 0;
+  int read = 0;
 
   for (int p = range.PLo; p <= range.PHi; ++p) {
     for (int u = range.ULo; u <= range.UHi; ++u) {
@@ -54,17 +63,16 @@ void TForm1::ReadGSIDisc(TMemoryStream *image, int disc) {
       if (visited) continue;
       visited = true;
 
-      const std::string folder =
-          StripTrailingBackslash(edtDEM->Text()) + PLATFORM_SEP + Format("%2d%2d", p, u);
-      if (!DirectoryExists(folder)) continue;
+      const std::string mesh = Format("%2d%2d", p, u);
+      if (!source.HasMeshFolder(mesh)) continue;
 
       /* --- Read its 64 second-order meshes into the grid --- */
       std::fill(grid.begin(), grid.end(), GSINoData);
       for (int a = 0; a < 8; ++a) {
         for (int b = 0; b < 8; ++b) {
-          if (AbortRequested) return;
-          const std::string file = folder + PLATFORM_SEP + Format("%2d%2d%d%d.MEM", p, u, a, b);
-          if (FileExists(file)) ReadMEMFile(file, grid.data(), a, b);
+          if (AbortRequested) return read;
+          if (source.ReadMeshFile(mesh, Format("%2d%2d%d%d.MEM", p, u, a, b), grid.data(), a, b))
+            ++read;
         }
       }
 
@@ -72,4 +80,5 @@ void TForm1::ReadGSIDisc(TMemoryStream *image, int disc) {
       DrawMesh(image->Memory(), grid.data(), MeshRect(p, u));
     }
   }
+  return read;
 }

@@ -7,6 +7,7 @@
 #include "vistamap/FileUtil.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
+#include "vistamap/Resources.h"
 
 using namespace forms;
 
@@ -50,6 +51,7 @@ const std::array<uint8_t, 65536> &class_table() {
 }  // namespace
 
 void TForm1::MakeGTOPO30Preview(TMemoryStream *image) {
+  PreviewMade = false;
   frmProgress->Show();
   frmProgress->ProgressBar1->SetPosition(0);
   ReadGTOPO30Tiles(image);
@@ -62,14 +64,17 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
   // A read past the end of a short tile keeps the bytes of the sample read before it.
   uint8_t high = 0, low = 0;
   int count = 0;
+  int found = 0;
 
   for (const TileEdges &tile : tile_order()) {
     ++count;
     frmProgress->ProgressBar1->SetPosition(count * 100 / kTileCount);
 
     const std::string path =
-        FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()));
+        FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()), &AbortRequested);
+    if (AbortRequested) return;
     if (path.empty()) continue;
+    ++found;
     TFileStream file(path, fmOpenRead);
 
     /* --- The tile's grid and its block of the image --- */
@@ -96,6 +101,11 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
       }
     }
   }
-  PreviewMade = true;
   frmProgress->ProgressBar1->SetPosition(100);
+  // An all-zero image would only take the place of a good one.
+  if (found == 0) {
+    NothingMade = ResourceWith(IDS_NO_TILE, StripTrailingBackslash(edtDEM->Text()));
+    return;
+  }
+  PreviewMade = true;
 }

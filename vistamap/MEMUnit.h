@@ -2,8 +2,9 @@
  * MEMUnit.h - what the GSI preview build knows of the CD-ROM set and its mesh files.
  *
  * The three discs and their first-order mesh ranges, the disc check (drive kind and volume
- * label, through the platform layer), one second-order mesh file read into the 1600 x 1600
- * mesh grid, and a first-order mesh's rectangle of the preview with its resampling.
+ * label, through the platform layer; DiscCheck.cpp, and GSIDisc.h for finding a disc wherever
+ * it is), one second-order mesh file read into the 1600 x 1600 mesh grid (MEMReader.cpp), and
+ * a first-order mesh's rectangle of the preview with its resampling (MeshDraw.cpp).
  */
 #ifndef VISTAMAP_MEMUNIT_H
 #define VISTAMAP_MEMUNIT_H
@@ -27,6 +28,9 @@ constexpr int MeshCodeCount = MeshCodeLast - MeshCodeFirst + 1;  // 3828
 constexpr int MeshGridSide = 1600;
 constexpr int MeshFileSide = 200;
 constexpr int32_t GSINoData = -9999;
+// The largest a mesh file can be: a header line and 200 data lines of 1,009 characters, each
+// ended by CR LF.
+constexpr size_t MEMFileMax = 201 * 1011;
 
 // The volume name the system reports for root; empty when the query fails.
 std::string GetVolumeLabel(const std::string &root);
@@ -37,12 +41,15 @@ std::string DiscRoot(const std::string &data_folder);
 
 // Reads the mesh file of second-order mesh (a, b) into its 200 x 200 block of the grid
 // (rows from the north, 1600 values a row), letting the window system process pending
-// messages after every value. A malformed or missing line, a field that is not an integer or
-// a read error raises an exception naming the file.
+// messages after every value. A malformed or missing line, a field that is not an integer, a
+// read error or a file larger than MEMFileMax (refused before it is read) raises an exception
+// naming the file.
 void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b);
 // The same for the file's text in memory; path only names it in messages.
 void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t *grid, int a,
                  int b);
+// Raises EReadError naming path when size is more than a mesh file can hold.
+void CheckMEMSize(int64_t size, const std::string &path);
 
 // A first-order mesh's rectangle of the preview, both edges included.
 struct TMeshRect {

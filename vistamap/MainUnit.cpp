@@ -163,6 +163,7 @@ void TForm1::btnVistamapClick(TObject *) {
   } restore{this, image};
 
   AbortRequested = false;
+  NothingMade.clear();
   image.SetSize(PREVIEW_BYTES);
   frmProgress->SetCaption("Vistamap");
 
@@ -175,9 +176,13 @@ void TForm1::btnVistamapClick(TObject *) {
   if (close_after_build_) return;  // the user closed the window during the build
   if (AbortRequested) {
     MessageDlg(LoadStr(IDS_INTERRUPTED), TMsgDlgType::mtWarning, mbOK);
-  } else {
-    if (PreviewMade) image.SaveToFile(PreviewPath);
+  } else if (PreviewMade) {
+    image.SaveToFile(PreviewPath);
     ShowMessage(LoadStr(IDS_COMPLETED));
+  } else {
+    // Nothing was found to build from: the file at PreviewPath stays as it was.
+    MessageDlg(NothingMade.empty() ? ResourceWith(IDS_NO_MESH_FILE, PreviewPath) : NothingMade,
+               TMsgDlgType::mtWarning, mbOK);
   }
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "forms/forms.h"
+#include "vistamap/GSIDisc.h"
 #include "vistamap/MEMUnit.h"
 
 // "ＭＳ Ｐゴシック", Shift-JIS, 12 pixels: the font of both windows.
@@ -54,7 +55,8 @@ class TForm1 : public forms::TForm {
   void btnQuitClick(forms::TObject *Sender);
 
   void MakeGSIPreview(forms::TMemoryStream *image);
-  void ReadGSIDisc(forms::TMemoryStream *image, int disc);
+  // The mesh files it read.
+  int ReadGSIDisc(forms::TMemoryStream *image, int disc, TGSIDisc &source);
   void MakeGTOPO30Preview(forms::TMemoryStream *image);
   void ReadGTOPO30Tiles(forms::TMemoryStream *image);
 
@@ -62,6 +64,8 @@ class TForm1 : public forms::TForm {
   std::array<bool, MeshCodeCount> MeshVisited{};  // index: first-order mesh code - MeshCodeFirst
   bool AbortRequested = false;
   bool PreviewMade = false;
+  // Why a build that ended without an image made none; shown in a warning box.
+  std::string NothingMade;
 
   bool Building() const { return building_; }
 

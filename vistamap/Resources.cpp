@@ -1,5 +1,7 @@
 #include "vistamap/Resources.h"
 
+#include "forms/resources.h"
+
 const std::map<int, std::string> &VistamapStrings() {
   static const std::map<int, std::string> strings = {
       {IDS_DISC_PROMPT,
@@ -9,6 +11,20 @@ const std::map<int, std::string> &VistamapStrings() {
       {IDS_INTERRUPTED, "Interrupted."},
       {IDS_PREVIEW_MEM50, "DEMPrev_MEM50.raw"},
       {IDS_PREVIEW_GTOPO30, "DEMPrev_GTOPO30.raw"},
+      {IDS_DISC_NOT_FOUND, "No disc labelled %s is in a drive, mounted or imaged."},
+      {IDS_NO_MESH_FILE,
+       "No mesh file was read (every disc skipped, or no mesh file on the discs), so nothing "
+       "was saved to %s."},
+      {IDS_NO_TILE,
+       "No GTOPO30 tile (W180N90.DEM to E120S60.DEM, any letter case) was found in %s or "
+       "below it. Nothing was saved."},
   };
   return strings;
+}
+
+std::string ResourceWith(int id, const std::string &value) {
+  std::string text = forms::LoadStr(id);
+  size_t slot = text.find("%s");
+  if (slot != std::string::npos) text.replace(slot, 2, value);
+  return text;
 }

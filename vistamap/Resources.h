@@ -12,9 +12,15 @@ enum {
   IDS_COMPLETED = 65336,
   IDS_INTERRUPTED = 65337,
   IDS_PREVIEW_MEM50 = 65338,
-  IDS_PREVIEW_GTOPO30 = 65339
+  IDS_PREVIEW_GTOPO30 = 65339,
+  IDS_DISC_NOT_FOUND = 65340,
+  IDS_NO_MESH_FILE = 65341,
+  IDS_NO_TILE = 65342
 };
 
 const std::map<int, std::string> &VistamapStrings();
+
+// The resource's text with its "%s" replaced by value (no other format is read).
+std::string ResourceWith(int id, const std::string &value);
 
 #endif

@@ -232,7 +232,7 @@ int main(int argc, char **argv) {
   } else {
     bytes = make_disc(dir);
     g_disc = dir + "/disc";
-    static const platform_drive_info_source source = {disc_root, disc_type, disc_label};
+    static const platform_drive_info_source source = {disc_root, disc_type, disc_label, nullptr};
     platform_set_drive_info_source(&source);
     folder = g_disc + "/DATA";
   }

@@ -30,3 +30,23 @@ TEST(DriveInfo, KindsAndLabels) {
   EXPECT_STREQ(label, "");  // a volume without a device has no label
   EXPECT_EQ(platform_get_volume_label(dir.path().c_str(), label, sizeof label), -1);
 }
+
+TEST(DriveInfo, TheVolumeListHoldsTheVolumeOfAFolder) {
+  TempDir dir;
+  char root[PLATFORM_PATH_MAX];
+  ASSERT_EQ(platform_mount_root(dir.path().c_str(), root, sizeof root), 0);
+  std::vector<platform_volume> volumes(256);
+  int n = platform_list_volumes(volumes.data(), static_cast<int>(volumes.size()));
+  ASSERT_GT(n, 0);
+  bool listed = false;
+  for (int i = 0; i < n; ++i) {
+    const platform_volume &v = volumes[static_cast<size_t>(i)];
+    EXPECT_EQ(v.mount_point[strlen(v.mount_point) - 1], '/') << v.mount_point;
+    if (strcmp(v.mount_point, root) == 0) {
+      listed = true;
+      EXPECT_EQ(v.drive_type, platform_get_drive_type(root));
+    }
+  }
+  EXPECT_TRUE(listed) << root;
+  EXPECT_LE(platform_list_volumes(volumes.data(), 1), 1);
+}

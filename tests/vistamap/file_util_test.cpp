@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include "support.h"
 #include "vistamap/FileUtil.h"
@@ -84,4 +85,60 @@ TEST_F(FindFile, SymbolicLinkCyclesEnd) {
   write_file(dir / "a/b/found.dem", "x");
   // Both links lead to folders already walked, so the file is found by its own path.
   EXPECT_EQ(FindFileRecursive("FOUND.DEM", dir.path()), dir / "a/b/found.dem");
+}
+
+// The first entry the system lists in folder.
+static std::string first_listed(const std::string &folder) {
+  std::vector<std::string> names = ListFolder(folder);
+  return names.empty() ? std::string() : names.front();
+}
+
+TEST_F(FindFile, AFolderListedBeforeAMatchingFileIsWalkedFirst) {
+  for (const char *top : {"p", "q", "r", "s", "u", "v"}) {
+    make_dirs(dir / top);
+    write_file(dir / (std::string(top) + "/T.DEM"), top);
+  }
+  // The file beside them, under a spelling that the system lists after some folder.
+  std::string file;
+  for (const char *spelling : {"t.dem", "T.DEM", "t.DEM", "T.dem", "t.Dem", "T.Dem"}) {
+    write_file(dir / spelling, "beside");
+    if (first_listed(dir.path()) != spelling) {
+      file = spelling;
+      break;
+    }
+    fs::remove(dir / spelling);
+  }
+  ASSERT_FALSE(file.empty()) << "the file is listed first under every spelling";
+  EXPECT_EQ(FindFileRecursive("t.dem", dir.path()), dir / (first_listed(dir.path()) + "/T.DEM"));
+}
+
+TEST_F(FindFile, ATreeDeeperThanTheOpenFileLimitIsWalked) {
+  std::string deep = dir.path();
+  for (int i = 0; i < 1100; ++i) {
+    deep += "/d";
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << i;
+  }
+  write_file(deep + "/E020N40.DEM", "x");
+  struct rlimit old_limit;
+  getrlimit(RLIMIT_NOFILE, &old_limit);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  std::string found = FindFileRecursive("e020n40.dem", dir.path());
+  setrlimit(RLIMIT_NOFILE, &old_limit);
+  EXPECT_EQ(found, deep + "/E020N40.DEM");
+}
+
+TEST_F(FindFile, AStopFlagEndsTheWalkAtTheNextEntry) {
+  for (int i = 0; i < 50; ++i) make_dirs(dir / ("f" + std::to_string(i) + "/a/b"));
+  Session counting(1);
+  bool stop = false;
+  long pumps_after_stop = 0;
+  counting.user.on_pump = [&](long pump) {
+    if (stop) ++pumps_after_stop;
+    if (pump == 20) stop = true;
+  };
+  EXPECT_EQ(FindFileRecursive("none.dem", dir.path(), &stop), "");
+  EXPECT_TRUE(stop);
+  EXPECT_EQ(pumps_after_stop, 0);
 }

@@ -83,6 +83,13 @@ class GsiBuild : public ::testing::Test {
         write_file(folder + "/" + std::to_string(code) + Format("%d%d.MEM", a, b), text);
   }
 
+  // One file of a first-order mesh, its other 63 missing.
+  void write_one(int n, int code, int value) {
+    std::string folder = disc(n) + "/DATA/" + std::to_string(code);
+    make_dirs(folder);
+    write_mem(folder + "/" + std::to_string(code) + "00.MEM", [value](int, int) { return value; });
+  }
+
   std::vector<uint8_t> image() { return read_bytes(dir / "out.raw"); }
   static int pixel(const std::vector<uint8_t> &image, int p, int u) {
     TMeshRect r = MeshRect(p, u);
@@ -96,6 +103,7 @@ class GsiBuild : public ::testing::Test {
 
 TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
   ProgressRecorder &progress = s.record_progress();
+  write_one(3, 3624, 100);
   answer({{"50M1", 1}, {"50M2", 2}, {"50M3", 3}});
   s.make();
   ASSERT_EQ(s.closing().size(), 1u);
@@ -113,12 +121,13 @@ TEST_F(GsiBuild, EachDiscStepsTheBarThroughItsRangeToOneHundred) {
     EXPECT_EQ(steps.back(), 100);
     EXPECT_LT(steps[steps.size() - 2], 100);
   }
-  EXPECT_EQ(read_bytes(dir / "out.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(image()[4095 * 4096 + MeshRect(36, 24).x0], 1);  // in block (0, 0) of mesh 3624
 }
 
 TEST_F(GsiBuild, AMeshInTwoDiscsIsTakenUpByTheFirstDiscThatReachesIt) {
   // 6040 lies in the ranges of discs 1 and 2; only disc 2 has it.
   write_mesh(2, 6040, 5000);
+  write_one(1, 6545, 100);  // so that the first build makes an image
   answer({{"50M1", 1}, {"50M2", 2}});
   s.make();
   EXPECT_EQ(pixel(image(), 60, 40), 0) << "disc 1 marked it, so disc 2 must not read it";
@@ -137,12 +146,14 @@ TEST_F(GsiBuild, ALowerCaseLabelOrAFixedDriveIsAskedForAgain) {
     s.user.message_answers.push_back(asked <= 2 ? mrOk : mrCancel);
   };
   write_file(dir / "out.raw", "kept");
+  s.form->PreviewMade = true;  // left from an earlier build: the GSI build starts afresh
   s.make();
   EXPECT_EQ(s.prompts_for("50M1"), 3);
   EXPECT_EQ(s.prompts_for("50M2"), 1);
   EXPECT_EQ(s.prompts_for("50M3"), 1);
   ASSERT_EQ(s.closing().size(), 1u);
-  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(s.closing()[0].text.find("No mesh file was read"), std::string::npos);
   std::vector<uint8_t> kept = image();
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept") << "every disc skipped: nothing written";
   EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/DATA");
@@ -213,4 +224,94 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
     EXPECT_FALSE(frmProgress->Visible());
     EXPECT_TRUE(s.form->btnVistamap->Enabled());
   }
+}
+
+TEST(ReadMEMText, LinesGoNorthToSouthAndFieldsWestToEast) {
+  Session s;  // the reader pumps the message loop
+  std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide, GSINoData);
+  const std::string text = mem_text([](int i, int j) { return i * 200 + j; });
+  ReadMEMText(text.data(), text.size(), "x.MEM", grid.data(), 2, 5);
+  for (int i : {0, 1, 137, 199})
+    for (int j : {0, 1, 42, 199})
+      EXPECT_EQ(grid[static_cast<size_t>(5 * 200 + i) * MeshGridSide + 5 * 200 + j], i * 200 + j)
+          << "line " << i << ", field " << j;
+  EXPECT_EQ(grid[static_cast<size_t>(5 * 200 - 1) * MeshGridSide + 5 * 200], GSINoData);
+  EXPECT_EQ(grid[static_cast<size_t>(5 * 200) * MeshGridSide + 5 * 200 - 1], GSINoData);
+}
+
+// The pixel the resampling takes from grid cell (row, col) of mesh (p, u), give or take the
+// few cells one pixel spans.
+static size_t pixel_of(int p, int u, int row, int col) {
+  TMeshRect r = MeshRect(p, u);
+  int y = r.y0 + static_cast<int>(row * (r.y1 - r.y0) / 1599.0 + 0.5);
+  int x = r.x0 + static_cast<int>(col * (r.x1 - r.x0) / 1599.0 + 0.5);
+  return static_cast<size_t>(y) * 4096 + x;
+}
+
+// The quarters of file (a, b) of mesh (p, u), in the image: north-west, north-east,
+// south-west, south-east.
+static std::vector<int> quarters(const std::vector<uint8_t> &img, int p, int u, int a, int b) {
+  std::vector<int> out;
+  for (int i : {50, 150})
+    for (int j : {50, 150}) out.push_back(img.at(pixel_of(p, u, (7 - a) * 200 + i, b * 200 + j)));
+  return out;
+}
+
+TEST_F(GsiBuild, NamesOnADiscAreFoundInAnyLetterCase) {
+  // Written without long-name extensions: everything in lower case.
+  make_dirs(disc(2) + "/data/5339");
+  fs::remove(disc(2) + "/DATA");
+  write_mem(disc(2) + "/data/5339/533945.mem", quartered);
+  answer({{"", 0}, {"50M2", 2}});
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  EXPECT_EQ(s.form->edtDEM->Text(), drive.drive() + "/data/");
+  EXPECT_EQ(quarters(image(), 53, 39, 4, 5), (std::vector<int>{9, 94, 43, 127}));
+}
+
+TEST_F(GsiBuild, AMeshFileLargerThanAnyValidOneIsRefusedUnread) {
+  std::string folder = disc(2) + "/DATA/5339";
+  make_dirs(folder);
+  write_file(folder + "/533900.MEM", "");
+  fs::resize_file(folder + "/533900.MEM", 3000000000ull);  // sparse: costs no space
+  answer({{"", 0}, {"50M2", 2}});
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtError);
+  EXPECT_NE(s.closing()[0].text.find("533900.MEM is not a mesh file"), std::string::npos)
+      << s.closing()[0].text;
+  EXPECT_FALSE(FileExists(dir / "out.raw"));
+}
+
+// A desktop mounts each disc at a place of its own; the data folder points into none of them.
+TEST(GsiDiscs, AreFoundWhereverTheyAreMountedAndAMissingOneIsNamed) {
+  TempDir dir;
+  const std::string media = dir / "media/u";
+  make_dirs(media + "/50M1/DATA/6545");
+  write_mem(media + "/50M1/DATA/6545/654500.MEM", [](int, int) { return 1000; });
+  make_dirs(media + "/50M2/DATA/5339");
+  write_mem(media + "/50M2/DATA/5339/533945.MEM", quartered);
+  MountTableDouble mounts({{media + "/50M1", "50M1"}, {media + "/50M2", "50M2"}});
+  Session s;
+  Type(*s.form->edtDEM, dir / "elsewhere");
+  s.choose_output(dir / "out.raw");
+  s.user.on_message = [&](const forms::MessageRequest &m) {
+    if (m.type == TMsgDlgType::mtConfirmation)
+      s.user.message_answers.push_back(s.prompts_for("when 50M3") < 2 ? mrOk : mrCancel);
+  };
+  s.make();
+  EXPECT_EQ(s.prompts_for("when 50M1"), 1);
+  EXPECT_EQ(s.prompts_for("when 50M2"), 1);
+  ASSERT_EQ(s.prompts_for("when 50M3"), 2);
+  const std::string again = s.user.messages[3].text;
+  EXPECT_NE(again.find("No disc labelled 50M3"), std::string::npos) << again;
+  EXPECT_NE(again.find("50M1 at " + media + "/50M1/"), std::string::npos) << again;
+  EXPECT_NE(again.find("50M2 at " + media + "/50M2/"), std::string::npos) << again;
+  EXPECT_EQ(s.form->edtDEM->Text(), media + "/50M2/DATA/");
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  std::vector<uint8_t> img = read_bytes(dir / "out.raw");
+  EXPECT_EQ(quarters(img, 53, 39, 4, 5), (std::vector<int>{9, 94, 43, 127}));
+  EXPECT_EQ(quarters(img, 65, 45, 0, 0), (std::vector<int>{9, 9, 9, 9}));
 }

@@ -175,3 +175,74 @@ TEST(Gtopo30BuildErrors, ATileThatCannotBeOpenedEndsTheBuildWithoutWaiting) {
   EXPECT_FALSE(fs::exists(dir / "out.raw"));
   EXPECT_FALSE(frmProgress->Visible());
 }
+
+// One Antarctic tile, W000S60, in a folder of its own, as the session's data folder.
+class OneTile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    make_dirs(dir / "tiles");
+    Type(*s.form->edtDEM, dir / "tiles");
+    Click(*s.form->RadioGTOPO30);
+    s.choose_output(dir / "out.raw");
+  }
+  std::string tile() const { return dir / "tiles/W000S60.DEM"; }
+  // The block of W000S60: rows 2728 to 3068, columns 2046 to 2727.
+  std::vector<int> block_classes() {
+    std::vector<uint8_t> image = read_bytes(dir / "out.raw");
+    std::vector<int> classes;
+    if (image.size() != 16777216u) return classes;
+    for (int r = 2728; r <= 3068; ++r)
+      for (int c = 2046; c <= 2727; ++c)
+        classes.push_back(image[static_cast<size_t>(r) * 4096 + c]);
+    return classes;
+  }
+
+  TempDir dir;
+  Session s{1};  // every pump heard
+};
+
+TEST_F(OneTile, SamplesPastTheEndOfAShortTileKeepTheLastSampleRead) {
+  // One sample of 1000 m (class 65); every later read finds no bytes.
+  write_file(tile(), std::string("\x03\xE8", 2));
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].text, "Completed.");
+  EXPECT_EQ(block_classes(), std::vector<int>(341 * 682, 65));
+}
+
+TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
+  for (bool vanish : {false, true}) {
+    write_flat_tile(tile(), true, 1000);
+    long shrunk_at = -1, sampling_from = -1;
+    s.user.on_pump = [&](long pump) {
+      if (sampling_from < 0 && frmProgress->ProgressBar1->Position() > 90) sampling_from = pump;
+      if (shrunk_at < 0 && sampling_from > 0 && pump == sampling_from + 1000) {
+        shrunk_at = pump;
+        truncate(tile().c_str(), 7200 * 2 * 10);  // ten rows left
+        if (vanish) unlink(tile().c_str());
+      }
+    };
+    s.make();
+    ASSERT_GT(shrunk_at, 0);
+    ASSERT_EQ(s.closing().back().text, "Completed.") << (vanish ? "removed" : "cut short");
+    EXPECT_EQ(block_classes(), std::vector<int>(341 * 682, 65))
+        << (vanish ? "removed" : "cut short");
+  }
+}
+
+TEST_F(OneTile, AbortIsSeenBeforeTheNextPixel) {
+  write_file(tile(), std::string("\x03\xE8", 2));
+  long pressed_at = -1, last_pump = 0, sampling_from = -1;
+  s.user.on_pump = [&](long pump) {
+    last_pump = pump;
+    if (sampling_from < 0 && frmProgress->ProgressBar1->Position() > 90) sampling_from = pump;
+    if (pressed_at < 0 && sampling_from > 0 && pump == sampling_from + 1000) {
+      pressed_at = pump;
+      Click(*frmProgress->Button1);
+    }
+  };
+  s.make();
+  ASSERT_GT(pressed_at, 0);
+  EXPECT_EQ(s.closing().back().text, "Interrupted.");
+  EXPECT_LE(last_pump - pressed_at, 1) << "the tile went on after Abort";
+}

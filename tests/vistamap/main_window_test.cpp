@@ -76,7 +76,8 @@ TEST(MainWindow, FolderBrowserCancelKeepsTheFolderAndTheRootLosesItsSeparator) {
 TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   Session s;
   TempDir dir;
-  Type(*s.form->edtDEM, dir.path());  // no tiles: an all-zero image
+  write_file(dir / "W000S60.DEM", std::string("\x03\xE8", 2));  // a tile of one sample
+  Type(*s.form->edtDEM, dir.path());
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "chosen.raw");
   Type(*s.form->edtPreview, dir / "typed.raw");
@@ -84,8 +85,25 @@ TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtCustom);
-  EXPECT_EQ(read_bytes(dir / "chosen.raw"), std::vector<uint8_t>(16777216, 0));
+  EXPECT_EQ(read_bytes(dir / "chosen.raw").size(), 16777216u);
   EXPECT_FALSE(FileExists(dir / "typed.raw"));
+}
+
+TEST(MainWindow, ABuildThatFoundNothingKeepsTheEarlierPreviewAndSaysWhy) {
+  Session s;
+  TempDir dir;
+  make_dirs(dir / "empty/a");
+  write_file(dir / "out.raw", "the preview of yesterday");
+  Type(*s.form->edtDEM, dir / "empty");
+  Click(*s.form->RadioGTOPO30);
+  s.choose_output(dir / "out.raw");
+  s.make();
+  ASSERT_EQ(s.closing().size(), 1u);
+  EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(s.closing()[0].text.find("No GTOPO30 tile"), std::string::npos);
+  EXPECT_NE(s.closing()[0].text.find(dir / "empty"), std::string::npos) << s.closing()[0].text;
+  std::vector<uint8_t> kept = read_bytes(dir / "out.raw");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the preview of yesterday");
 }
 
 TEST(MainWindow, InputsAreDisabledWhileBuildingAndRestoredAfter) {
@@ -147,7 +165,9 @@ TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
 TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
   Session s;
   TempDir dir;
-  Type(*s.form->edtDEM, dir.path());
+  make_dirs(dir / "tiles");
+  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
+  Type(*s.form->edtDEM, dir / "tiles");
   Click(*s.form->RadioGTOPO30);
   s.choose_output(dir / "out.raw");
   write_file(dir / "out.raw", "the preview of yesterday");
@@ -187,4 +207,62 @@ TEST(MainWindow, QuitDuringABuildStopsItAndClosesWithoutSaving) {
   EXPECT_FALSE(FileExists(dir / "out.raw"));
   EXPECT_FALSE(s.form->Visible());
   EXPECT_TRUE(s.app->Terminated());
+}
+
+TEST(MainWindow, AbortEscAndQuitStopTheFolderWalkAtOnce) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) make_dirs(dir / ("tiles/f" + std::to_string(i) + "/a/b/c"));
+  enum Press { kAbort, kEscape, kQuit };
+  for (Press press : {kAbort, kEscape, kQuit}) {
+    Session s(1);
+    Type(*s.form->edtDEM, dir / "tiles");
+    Click(*s.form->RadioGTOPO30);
+    s.choose_output(dir / "out.raw");
+    long pressed_at = -1, last_pump = 0;
+    s.user.on_pump = [&](long pump) {
+      last_pump = pump;
+      if (pump != 30) return;  // inside the walk for the first tile
+      pressed_at = pump;
+      if (press == kAbort) Click(*frmProgress->Button1);
+      if (press == kEscape) frmProgress->PressCancel();
+      if (press == kQuit) Click(*s.form->btnQuit);
+    };
+    s.make();
+    ASSERT_EQ(pressed_at, 30);
+    EXPECT_EQ(last_pump, pressed_at) << "press " << press << ": the walk went on";
+    EXPECT_FALSE(FileExists(dir / "out.raw"));
+    if (press == kQuit) {
+      EXPECT_TRUE(s.closing().empty());
+      EXPECT_TRUE(s.app->Terminated());
+    } else {
+      ASSERT_EQ(s.closing().size(), 1u);
+      EXPECT_EQ(s.closing()[0].text, "Interrupted.");
+    }
+  }
+}
+
+TEST(MainWindow, TheSaveFollowsALinkKeepsThePermissionsAndTakesALongName) {
+  Session s;
+  TempDir dir;
+  make_dirs(dir / "tiles");
+  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
+  Type(*s.form->edtDEM, dir / "tiles");
+  Click(*s.form->RadioGTOPO30);
+
+  write_file(dir / "real.raw", "old");
+  chmod((dir / "real.raw").c_str(), 0604);
+  ASSERT_EQ(symlink("real.raw", (dir / "link.raw").c_str()), 0);
+  const std::string long_name = dir / (std::string(246, 'n') + ".raw");  // 250 characters
+  for (const std::string &target : {dir / "link.raw", long_name}) {
+    s.choose_output(target);
+    s.make();
+    ASSERT_EQ(s.closing().back().text, "Completed.") << target;
+  }
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "link.raw").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  ASSERT_EQ(stat((dir / "real.raw").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16777216);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(read_bytes(long_name).size(), 16777216u);
 }

@@ -1,5 +1,6 @@
 // Fixtures for Vistamap's tests: a temporary folder, a headless session of Vistamap's own
-// forms, a stand-in CD-ROM drive, and writers of GTOPO30 tiles and GSI mesh files.
+// forms, a stand-in CD-ROM drive, a stand-in mount table, and writers of GTOPO30 tiles and
+// GSI mesh files.
 #ifndef TESTS_VISTAMAP_SUPPORT_H
 #define TESTS_VISTAMAP_SUPPORT_H
 
@@ -121,7 +122,8 @@ class DriveDouble {
   explicit DriveDouble(const std::string &drive) {
     instance() = this;
     drive_ = drive;
-    static const platform_drive_info_source source = {mount_root, drive_type, volume_label};
+    static const platform_drive_info_source source = {mount_root, drive_type, volume_label,
+                                                      nullptr};
     platform_set_drive_info_source(&source);
   }
   ~DriveDouble() {
@@ -163,6 +165,69 @@ class DriveDouble {
   std::string drive_;
   std::string label_;
   int type_ = PLATFORM_DRIVE_CDROM;
+};
+
+// The system's mount table standing in for one that lists the given discs, each a folder
+// named by its mount point: what a desktop shows with discs at /media/u/50M1 and so on.
+class MountTableDouble {
+ public:
+  struct Disc {
+    std::string mount_point;
+    std::string label;
+  };
+  explicit MountTableDouble(std::vector<Disc> discs) {
+    instance() = this;
+    discs_ = std::move(discs);
+    static const platform_drive_info_source source = {mount_root, drive_type, volume_label,
+                                                      list_volumes};
+    platform_set_drive_info_source(&source);
+  }
+  ~MountTableDouble() {
+    platform_set_drive_info_source(nullptr);
+    instance() = nullptr;
+  }
+
+ private:
+  static MountTableDouble *&instance() {
+    static MountTableDouble *current = nullptr;
+    return current;
+  }
+  static const Disc *disc_of(const char *path) {
+    std::string p = path;
+    for (const Disc &d : instance()->discs_)
+      if (p == d.mount_point || p.compare(0, d.mount_point.size() + 1, d.mount_point + "/") == 0)
+        return &d;
+    return nullptr;
+  }
+  static int mount_root(const char *path, char *root, size_t size) {
+    const Disc *d = disc_of(path);
+    if (d == nullptr) return platform_system_drive_info()->mount_root(path, root, size);
+    return snprintf(root, size, "%s/", d->mount_point.c_str()) < static_cast<int>(size) ? 0 : -1;
+  }
+  static int drive_type(const char *root) {
+    return disc_of(root) != nullptr ? PLATFORM_DRIVE_CDROM
+                                    : platform_system_drive_info()->drive_type(root);
+  }
+  static int volume_label(const char *root, char *label, size_t size) {
+    const Disc *d = disc_of(root);
+    if (d == nullptr) return platform_system_drive_info()->volume_label(root, label, size);
+    snprintf(label, size, "%s", d->label.c_str());
+    return 0;
+  }
+  static int list_volumes(platform_volume *volumes, int max) {
+    int n = 0;
+    volumes[n++] = platform_volume{"/", PLATFORM_DRIVE_FIXED, ""};
+    for (const Disc &d : instance()->discs_) {
+      if (n == max) break;
+      platform_volume &v = volumes[n++];
+      snprintf(v.mount_point, sizeof v.mount_point, "%s/", d.mount_point.c_str());
+      v.drive_type = PLATFORM_DRIVE_CDROM;
+      snprintf(v.label, sizeof v.label, "%s", d.label.c_str());
+    }
+    return n;
+  }
+
+  std::vector<Disc> discs_;
 };
 
 /* ---- Source files ------------------------------------------------------------------------ */
@@ -218,6 +283,13 @@ inline std::string mem_text(const std::function<int(int, int)> &value) {
 
 inline void write_mem(const std::string &path, const std::function<int(int, int)> &value) {
   write_file(path, mem_text(value));
+}
+
+// A value for each quarter of a mesh file, so that rows or columns read the wrong way round
+// show: north-west 1000 (class 9), north-east 11000 (94), south-west 5000 (43), south-east
+// 15000 (127).
+inline int quartered(int i, int j) {
+  return (i < 100 ? 1000 : 5000) + (j < 100 ? 0 : 10000);
 }
 
 }  // namespace vmtest

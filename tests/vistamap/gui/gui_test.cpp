@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -48,13 +49,14 @@ std::vector<Window> visible_windows(const std::string &name) {
   return windows;
 }
 
-// A visible window of that title that fits, waited for up to the timeout; it must look the
-// same in two looks in a row, since a window being mapped can show a passing size.
+// A visible window of that title that fits, waited for up to the timeout and, when `alive` is
+// given, only while it says the program still runs; it must look the same in two looks in a
+// row, since a window being mapped can show a passing size.
 bool wait_for(const std::string &name, const std::function<bool(const Window &)> &fits,
-              Window &found, int seconds = 60) {
+              Window &found, int seconds = 60, const std::function<bool()> &alive = nullptr) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   Window last;
-  while (std::chrono::steady_clock::now() < deadline) {
+  while ((!alive || alive()) && std::chrono::steady_clock::now() < deadline) {
     bool seen = false;
     for (const Window &win : visible_windows(name)) {
       if (!fits(win)) continue;
@@ -129,6 +131,16 @@ Seen look_at(const Window &win, const std::string &shot) {
   return seen;
 }
 
+// Dark pixels in a rectangle of a window, in its own coordinates.
+int dark_in(const Window &win, int x, int y, int w, int h, const std::string &shot) {
+  Window part = win;
+  part.x += x;
+  part.y += y;
+  part.w = w;
+  part.h = h;
+  return look_at(part, shot).dark;
+}
+
 }  // namespace
 
 TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
@@ -168,15 +180,68 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
         waitpid(pid, nullptr, 0);
       }
     }
-  } reaper{pid};
+  } reaper{0};
 
+  // However slowly the program starts (under sanitizers, on a loaded machine), the window is
+  // waited for as long as the program runs; only a program that ended fails here.
+  auto running = [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; };
   Window main_window, progress, box;
-  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 20))
-      << "the main window did not appear";
+  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 600, running))
+      << "the main window did not appear: " << [&] {
+           std::vector<uint8_t> text = read_bytes(log);
+           return std::string(text.begin(), text.end());
+         }();
+  reaper.pid = pid;
+
+  /* --- Captions fit their boxes: "Output Filename" ends before its box does --- */
+  EXPECT_GT(dark_in(main_window, 16, 56, 84, 12, dir / "label.png"), 20) << "no caption drawn";
+  EXPECT_EQ(dark_in(main_window, 97, 56, 3, 12, dir / "label.png"), 0) << "the caption is cut";
+
+  /* --- A walk of a big tree stops at Abort --- */
+  make_dirs(dir / "big");
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j)
+      make_dirs(dir / ("big/" + std::to_string(i) + "/" + std::to_string(j) + "/x/y"));
+  type_into(main_window, 100, 34, dir / "big");
+  click(main_window, 176, 128);  // "USGS DEM"
+  click(main_window, 140, 168);
+  ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // One xdotool run that waits for the box itself; what a run costs without waiting is
+  // measured first, so that the time the program took can be told apart.
+  auto timed = [](const std::string &command) {
+    const auto start = std::chrono::steady_clock::now();
+    shell(command);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  const long one_run = timed("xdotool search --onlyvisible --name '^No such window$'");
+  click(progress, 163, 80);
+  const long took = timed("timeout 30 xdotool search --sync --onlyvisible --name '^Warning$'");
+  ASSERT_FALSE(visible_windows("Warning").empty()) << "the walk did not stop";
+  std::cout << "Abort during the walk: the box was seen " << took << " ms after the click; one "
+            << "xdotool run costs " << one_run << " ms\n";
+  // "Interrupted.", not the wide box of a walk that ran to its end and found no tile.
+  ASSERT_TRUE(wait_for(
+      "Warning", [](const Window &win) { return win.w < 300; }, box, 20))
+      << "the walk was not interrupted";
+  ASSERT_TRUE(dismiss(box, "Warning"));
+
+  /* --- The save dialog takes a full path typed into it --- */
   type_into(main_window, 100, 34, dir / "tiles");
-  type_into(main_window, 100, 82, dir / "x.raw");
-  click(main_window, 176, 128);  // "USGS DEM": the output becomes DEMPrev_GTOPO30.raw there
-  const std::string output = dir / "DEMPrev_GTOPO30.raw";
+  click(main_window, 298, 82);
+  Window save;
+  ASSERT_TRUE(wait_for(
+      "Save As", [](const Window &) { return true; }, save, 20))
+      << "no save dialog";
+  make_dirs(dir / "typed");
+  const std::string output = dir / "typed/chosen.raw";
+  shell("xdotool key ctrl+a");
+  shell("xdotool type --delay 2 '" + output + "'");
+  shell("xdotool key Return");
+  for (int i = 0; i < 100 && !visible_windows("Save As").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   /* --- Make, then Abort --- */
   click(main_window, 140, 168);
@@ -190,7 +255,6 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   EXPECT_GT(interrupted.dark, 40) << "the message text is not on screen";
   ASSERT_TRUE(dismiss(box, "Warning"));
   EXPECT_FALSE(fs::exists(output)) << "an aborted build saved its image";
-
   /* --- Make again, to the end --- */
   click(main_window, 140, 168);
   ASSERT_TRUE(wait_for("Vistamap", box_sized, box, 120)) << "no \"Completed.\" box";

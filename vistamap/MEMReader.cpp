@@ -1,44 +1,10 @@
-#include "vistamap/MEMUnit.h"
-
+// One GSI mesh file read into its block of the mesh grid.
 #include <string.h>
-
-#include <algorithm>
 
 #include "forms/application.h"
 #include "forms/exceptions.h"
 #include "forms/streams.h"
-#include "platform/drive_info.h"
-#include "platform/paths.h"
-#include "preview/preview_file.h"
-#include "vistamap/FileUtil.h"
-
-const TDiscRange GSIDiscs[3] = {
-    {"50M1", 58, 68, 39, 49},
-    {"50M2", 30, 63, 35, 42},
-    {"50M3", 36, 57, 24, 38},
-};
-
-/* ---- Disc check -------------------------------------------------------------------------- */
-
-std::string GetVolumeLabel(const std::string &root) {
-  char label[257];
-  if (platform_get_volume_label(root.c_str(), label, sizeof label) != 0) return std::string();
-  return label;
-}
-
-bool IsCDROMWithLabel(const std::string &root, const std::string &label) {
-  return platform_get_drive_type(root.c_str()) == PLATFORM_DRIVE_CDROM &&
-         GetVolumeLabel(root) == label;
-}
-
-std::string DiscRoot(const std::string &data_folder) {
-  std::string folder = StripTrailingBackslash(data_folder);
-  char root[PLATFORM_PATH_MAX];
-  if (platform_mount_root(folder.empty() ? PLATFORM_SEP_STR : folder.c_str(), root, sizeof root) !=
-      0)
-    return std::string();
-  return root;
-}
+#include "vistamap/MEMUnit.h"
 
 /* ---- Mesh files -------------------------------------------------------------------------- */
 
@@ -73,10 +39,19 @@ inline int32_t parse_field(const char *field, const std::string &path, int line)
 
 }  // namespace
 
+void CheckMEMSize(int64_t size, const std::string &path) {
+  if (size > static_cast<int64_t>(MEMFileMax))
+    throw forms::EReadError(path + " is not a mesh file: it holds " + std::to_string(size) +
+                            " bytes, and a mesh file at most " + std::to_string(MEMFileMax));
+}
+
 void ReadMEMFile(const std::string &path, int32_t *grid, int a, int b) {
   forms::TFileStream file(path, forms::fmOpenRead);
-  std::string text(static_cast<size_t>(file.Size()), '\0');
+  // Refused before it is read: a huge file would be taken whole into memory.
+  CheckMEMSize(file.Size(), path);
+  std::string text(MEMFileMax + 1, '\0');
   text.resize(file.Read(&text[0], text.size()));
+  CheckMEMSize(static_cast<int64_t>(text.size()), path);  // it grew since
   ReadMEMText(text.data(), text.size(), path, grid, a, b);
 }
 
@@ -106,40 +81,6 @@ void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t
     for (int j = 0; j < MeshFileSide; ++j, field += kFieldWidth) {
       row[j] = parse_field(field, path, i + 2);
       forms::Application->ProcessMessages();
-    }
-  }
-}
-
-/* ---- Drawing ----------------------------------------------------------------------------- */
-
-TMeshRect MeshRect(int p, int u) {
-  TMeshRect r;
-  r.x0 = RoundHalfAway((u - 24) * 4096.0 / 34.0);
-  r.x1 = RoundHalfAway((u - 23) * 4096.0 / 34.0);
-  r.y0 = RoundHalfAway((68 - p) * 4096.0 / 33.0);
-  r.y1 = RoundHalfAway((69 - p) * 4096.0 / 33.0);
-  if (r.x0 < 0) r.x0 = 0;
-  if (r.y0 < 0) r.y0 = 0;
-  if (r.x1 > 4095) r.x1 = 4095;
-  if (r.y1 > 4095) r.y1 = 4095;
-  return r;
-}
-
-void DrawMesh(uint8_t *image, const int32_t *grid, const TMeshRect &rect) {
-  if (rect.y1 < rect.y0 || rect.x1 < rect.x0) return;
-  // The factors are held as floats; their products with an offset are taken in double, where
-  // they are exact: rounded to a float, 60 x fx of a 120-column mesh would become 799.5.
-  const float fx = rect.x1 > rect.x0 ? 1599.0f / static_cast<float>(rect.x1 - rect.x0) : 0.0f;
-  const float fy = rect.y1 > rect.y0 ? 1599.0f / static_cast<float>(rect.y1 - rect.y0) : 0.0f;
-  for (int y = rect.y0; y <= rect.y1; ++y) {
-    int grid_row = std::min(RoundHalfAway(static_cast<double>(y - rect.y0) * fy), MeshGridSide - 1);
-    const int32_t *row = grid + static_cast<size_t>(grid_row) * MeshGridSide;
-    uint8_t *out = image + static_cast<size_t>(y) * PREVIEW_SIDE;
-    for (int x = rect.x0; x <= rect.x1; ++x) {
-      int grid_col =
-          std::min(RoundHalfAway(static_cast<double>(x - rect.x0) * fx), MeshGridSide - 1);
-      int32_t v = row[grid_col];
-      out[x] = preview_class_gsi(v != GSINoData, v);
     }
   }
 }

@@ -1,0 +1,70 @@
+// What both of Vistamap's fuzz targets do before the first input: make room for inputs of a
+// whole mesh file, and put seeds into an empty corpus folder, so that the run starts from
+// files that get past the first checks.
+#ifndef TESTS_VISTAMAP_FUZZ_SEEDING_H
+#define TESTS_VISTAMAP_FUZZ_SEEDING_H
+
+#include <dirent.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fuzzseed {
+
+// Adds -max_len when the command line has none, and returns the corpus folder (the first
+// argument that is not a flag), or "".
+inline std::string prepare(int *argc, char ***argv, size_t max_len) {
+  static std::vector<char *> args;
+  static std::string flag = "-max_len=" + std::to_string(max_len);
+  std::string corpus;
+  bool has_max_len = false;
+  for (int i = 0; i < *argc; ++i) {
+    const char *a = (*argv)[i];
+    args.push_back((*argv)[i]);
+    if (strncmp(a, "-max_len=", 9) == 0) has_max_len = true;
+    if (i > 0 && a[0] != '-' && corpus.empty()) corpus = a;
+  }
+  if (!has_max_len) args.push_back(&flag[0]);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return corpus;
+}
+
+// Writes the seeds into folder when it is an empty folder.
+inline void seed(const std::string &folder,
+                 const std::vector<std::pair<std::string, std::string>> &seeds) {
+  if (folder.empty()) return;
+  DIR *dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  bool empty = true;
+  while (struct dirent *e = readdir(dir))
+    if (e->d_name[0] != '.') empty = false;
+  closedir(dir);
+  if (!empty) return;
+  for (const auto &s : seeds) std::ofstream(folder + "/" + s.first, std::ios::binary) << s.second;
+}
+
+// A GSI mesh file: a header line, then 200 lines of 9 characters and 200 fields.
+inline std::string mem_text(int base, const char *eol) {
+  std::string text = std::string(1009, ' ') + eol;
+  char field[16];
+  for (int i = 0; i < 200; ++i) {
+    snprintf(field, sizeof field, "%6d%3d", 0, i + 1);
+    text += field;
+    for (int j = 0; j < 200; ++j) {
+      snprintf(field, sizeof field, "%5d", (base + i * 37 + j * 11) % 20000 - 9999);
+      text += field;
+    }
+    text += eol;
+  }
+  return text;
+}
+
+}  // namespace fuzzseed
+
+#endif

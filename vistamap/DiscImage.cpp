@@ -1,0 +1,139 @@
+// A disc read straight from its ISO 9660 image with libiso9660: no mount, no root.
+#include <cdio/iso9660.h>
+#include <cdio/logging.h>
+
+#include <map>
+#include <vector>
+
+#include "forms/exceptions.h"
+#include "platform/paths.h"
+#include "vistamap/FileUtil.h"
+#include "vistamap/GSIDisc.h"
+#include "vistamap/MEMUnit.h"
+
+namespace {
+
+// libcdio writes its own warnings to stderr ("error reading PVD sector" for a file that is no
+// image); the disc check reports what it found in its own words, so they are dropped.
+void quiet(cdio_log_level_t, const char *) {}
+
+iso9660_t *open_image(const std::string &path) {
+  static const cdio_log_handler_t installed = cdio_log_set_handler(quiet);
+  (void)installed;
+  return iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
+}
+
+struct Found {
+  std::string stored;  // the name as the image holds it
+  bool folder = false;
+  lsn_t lsn = 0;
+  uint32_t size = 0;
+};
+
+// A name as listed, without the ";1" version and the lone dot of a name without extension,
+// in lower case: the key names are looked up by.
+std::string key_of(const char *listed) {
+  std::string name = listed;
+  size_t version = name.find(';');
+  if (version != std::string::npos) name.erase(version);
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return LowerASCII(name);
+}
+
+class TDiscImage : public TGSIDisc {
+ public:
+  TDiscImage(const std::string &path, const std::string &data_folder)
+      : path_(path), shown_(data_folder) {
+    iso_ = open_image(path);
+    if (iso_ == nullptr)
+      throw forms::EFOpenError("Cannot open file \"" + path + "\". Not a disc image");
+    std::map<std::string, Found> top = List("/");
+    auto data = top.find("data");
+    if (data != top.end() && data->second.folder) {
+      data_ = "/" + data->second.stored;
+      meshes_ = List(data_);
+    }
+  }
+  ~TDiscImage() override { iso9660_close(iso_); }
+  TDiscImage(const TDiscImage &) = delete;
+  TDiscImage &operator=(const TDiscImage &) = delete;
+
+  std::string DataFolder() const override { return shown_; }
+
+  bool HasMeshFolder(const std::string &mesh) override {
+    auto found = meshes_.find(LowerASCII(mesh));
+    return found != meshes_.end() && found->second.folder;
+  }
+
+  bool ReadMeshFile(const std::string &mesh, const std::string &name, int32_t *grid, int a,
+                    int b) override {
+    auto folder = meshes_.find(LowerASCII(mesh));
+    if (folder == meshes_.end() || !folder->second.folder) return false;
+    const std::string folder_path = data_ + "/" + folder->second.stored;
+    if (folder_path != listed_) {  // one listing per mesh folder
+      files_ = List(folder_path);
+      listed_ = folder_path;
+    }
+    auto file = files_.find(LowerASCII(name));
+    if (file == files_.end() || file->second.folder) return false;
+    const Found &f = file->second;
+    const std::string shown = path_ + ":" + folder_path + "/" + f.stored;
+    CheckMEMSize(f.size, shown);  // before anything is read
+
+    const long blocks = static_cast<long>((f.size + ISO_BLOCKSIZE - 1) / ISO_BLOCKSIZE);
+    std::vector<char> text(static_cast<size_t>(blocks) * ISO_BLOCKSIZE);
+    if (blocks > 0 &&
+        iso9660_iso_seek_read(iso_, text.data(), f.lsn, blocks) < static_cast<long>(f.size))
+      throw forms::EReadError("Cannot read file \"" + shown + "\". The image is cut short");
+    ReadMEMText(text.data(), f.size, shown, grid, a, b);
+    return true;
+  }
+
+ private:
+  std::map<std::string, Found> List(const std::string &folder) {
+    std::map<std::string, Found> names;
+    CdioList_t *list = iso9660_ifs_readdir(iso_, folder.c_str());
+    if (list == nullptr) return names;
+    for (CdioListNode_t *node = _cdio_list_begin(list); node != nullptr;
+         node = _cdio_list_node_next(node)) {
+      auto *stat = static_cast<iso9660_stat_t *>(_cdio_list_node_data(node));
+      std::string name = stat->filename;
+      if (name == "." || name == ".." || name.empty() || name[0] == '\0' || name[0] == '\1')
+        continue;
+      Found found;
+      found.stored = name;
+      found.folder = stat->type == iso9660_stat_s::_STAT_DIR;
+      found.lsn = stat->lsn;
+      found.size = stat->size;
+      names.emplace(key_of(name.c_str()), found);
+    }
+    iso9660_filelist_free(list);
+    return names;
+  }
+
+  std::string path_;
+  std::string shown_;
+  iso9660_t *iso_ = nullptr;
+  std::string data_;
+  std::map<std::string, Found> meshes_;
+  std::string listed_;
+  std::map<std::string, Found> files_;
+};
+
+}  // namespace
+
+std::unique_ptr<TGSIDisc> OpenDiscImage(const std::string &path, const std::string &data_folder) {
+  return std::make_unique<TDiscImage>(path, data_folder);
+}
+
+std::string DiscImageLabel(const std::string &path) {
+  iso9660_t *iso = open_image(path);
+  if (iso == nullptr) return std::string();
+  std::string label;
+  cdio_utf8_t *volume = nullptr;
+  if (iso9660_ifs_get_volume_id(iso, &volume) && volume != nullptr) label = volume;
+  free(volume);
+  iso9660_close(iso);
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  return label;
+}
