@@ -13,7 +13,6 @@ packages=(
   chromium
   admesh
   libiso9660-dev
-  libcli11-dev
   xorriso
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
