@@ -1,0 +1,215 @@
+// What the 3D view draws, taken from the host's mesh once per run.
+#include "modeler/window/view_mesh.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "modeler/mesh/mesh_store.h"
+
+namespace modeler {
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+double dot(const Vec &a, const Vec &b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Cross product as the formula reads; in the host's left-handed frame up x north is east.
+Vec cross(const Vec &a, const Vec &b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec unit(const Vec &v) {
+  const double n = std::sqrt(dot(v, v));
+  return n > 0 ? Vec{v[0] / n, v[1] / n, v[2] / n} : Vec{0, 0, 0};
+}
+
+// North: the pole's direction (the host's +y) along the ground; at a pole, the host's +z.
+Vec north_of(const Vec &up) {
+  for (const Vec &axis : {Vec{0, 1, 0}, Vec{0, 0, 1}}) {
+    const double k = dot(axis, up);
+    const Vec n = {axis[0] - k * up[0], axis[1] - k * up[1], axis[2] - k * up[2]};
+    if (dot(n, n) > 1e-12) return unit(n);
+  }
+  return {0, 0, 1};
+}
+
+std::string lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::uint8_t to_byte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+std::array<float, 3> surface_colour(const std::string &name, int land_index) {
+  const std::string n = lower(name);
+  if (n.find("sea") != std::string::npos || n.find("water") != std::string::npos ||
+      n.find("ocean") != std::string::npos)
+    return {0.17f, 0.40f, 0.68f};
+  static const std::array<float, 3> kLand[] = {
+      {0.56f, 0.62f, 0.40f}, {0.70f, 0.58f, 0.42f}, {0.62f, 0.62f, 0.60f}, {0.48f, 0.55f, 0.36f}};
+  return kLand[static_cast<std::size_t>(land_index) % (sizeof kLand / sizeof kLand[0])];
+}
+
+ViewMesh view_mesh_build(const HostMesh *host) {
+  ViewMesh view;
+  if (host == nullptr) return view;
+  const HostMesh &mesh = *host;
+  const std::size_t n = mesh.point_count();
+  view.points = n;
+  if (n == 0) return view;
+
+  /* --- Bounds, and which way is up --- */
+  Vec lo = {mesh.xyz[0], mesh.xyz[1], mesh.xyz[2]}, hi = lo;
+  for (std::size_t i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      lo[k] = std::min(lo[k], mesh.xyz[3 * i + k]);
+      hi[k] = std::max(hi[k], mesh.xyz[3 * i + k]);
+    }
+  const Vec centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  const Vec half = {(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
+  // A cap on the globe lies far from the origin for its size; a flat map lies round it.
+  view.geocentric = dot(centre, centre) > 16.0 * dot(half, half) && dot(centre, centre) > 0;
+  const Vec up = view.geocentric ? unit(centre) : Vec{0, 1, 0};
+  const Vec north = view.geocentric ? north_of(up) : Vec{0, 0, 1};
+  const Vec east = cross(up, north);
+  for (int k = 0; k < 3; k++) view.centre[k] = centre[k];
+  auto local = [&](const Vec &v) { return Vec{dot(v, east), dot(v, up), -dot(v, north)}; };
+
+  /* --- Points, heights --- */
+  view.ground.resize(3 * n);
+  view.up.resize(3 * n);
+  view.height.resize(n);
+  std::vector<double> level(n);
+  double lowest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; i++) {
+    const Vec p = {mesh.xyz[3 * i], mesh.xyz[3 * i + 1], mesh.xyz[3 * i + 2]};
+    const Vec d = local({p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]});
+    const Vec u = view.geocentric ? local(unit(p)) : Vec{0, 1, 0};
+    for (int k = 0; k < 3; k++) {
+      view.ground[3 * i + k] = static_cast<float>(d[k]);
+      view.up[3 * i + k] = static_cast<float>(u[k]);
+    }
+    level[i] = view.geocentric ? std::sqrt(dot(p, p)) : p[1];
+    lowest = std::min(lowest, level[i]);
+  }
+  for (std::size_t i = 0; i < n; i++) view.height[i] = static_cast<float>(level[i] - lowest);
+
+  /* --- Vertex maps --- */
+  if (const VertexMap *rgb = first_vmap(mesh, LWVMAP_RGB); rgb != nullptr && rgb->dim >= 3) {
+    view.rgba.assign(4 * n, 0);
+    float v[4];
+    for (std::size_t i = 0; i < n; i++) {
+      if (!rgb->get(static_cast<std::uint32_t>(i), v)) continue;
+      if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) continue;
+      for (int k = 0; k < 3; k++) view.rgba[4 * i + k] = to_byte(v[k]);
+      view.rgba[4 * i + 3] = 255;
+    }
+  }
+  if (const VertexMap *txuv = first_vmap(mesh, LWVMAP_TXUV); txuv != nullptr && txuv->dim >= 2) {
+    view.uv.assign(2 * n, 0.0f);
+    float v[4];
+    for (std::size_t i = 0; i < n; i++) {
+      if (!txuv->get(static_cast<std::uint32_t>(i), v)) continue;
+      view.uv[2 * i] = std::isfinite(v[0]) ? v[0] : 0.0f;
+      view.uv[2 * i + 1] = std::isfinite(v[1]) ? v[1] : 0.0f;
+    }
+  }
+
+  /* --- Triangles, by surface --- */
+  const std::size_t polygons = mesh.polygon_count();
+  const std::size_t surfaces = mesh.surface_names.size();
+  std::vector<std::size_t> per_surface(surfaces + 1, 0);
+  for (std::size_t p = 0; p < polygons; p++) {
+    const std::size_t s = std::min<std::size_t>(mesh.polygon_surfaces[p], surfaces);
+    const int corners = mesh.corner_counts[p];
+    if (corners >= 3) per_surface[s] += 3 * static_cast<std::size_t>(corners - 2);
+  }
+  std::vector<std::size_t> at(surfaces + 1, 0);
+  std::size_t total = 0;
+  int land = 0;
+  for (std::size_t s = 0; s <= surfaces; s++) {
+    at[s] = total;
+    if (per_surface[s] == 0) continue;
+    SurfaceGroup g;
+    g.name = s < surfaces ? mesh.surface_names[s] : kDefaultSurface;
+    g.first = total;
+    g.count = per_surface[s];
+    g.rgb = surface_colour(g.name, land);
+    if (g.rgb != surface_colour("sea", 0)) land++;
+    view.groups.push_back(g);
+    total += per_surface[s];
+  }
+  view.triangles.resize(total);
+  std::size_t corner = 0;
+  for (std::size_t p = 0; p < polygons; p++) {
+    const std::size_t s = std::min<std::size_t>(mesh.polygon_surfaces[p], surfaces);
+    const int corners = mesh.corner_counts[p];
+    const std::uint32_t first = mesh.corners[corner];
+    for (int k = 1; k + 1 < corners; k++) {
+      // The host's frame is left-handed and the local one right-handed: the corners' order
+      // turns too, so that a face keeps facing the same side.
+      view.triangles[at[s]++] = first;
+      view.triangles[at[s]++] = mesh.corners[corner + k + 1];
+      view.triangles[at[s]++] = mesh.corners[corner + k];
+    }
+    corner += static_cast<std::size_t>(corners);
+  }
+  return view;
+}
+
+ViewShape view_mesh_shape(const ViewMesh &mesh, float exaggeration) {
+  ViewShape shape;
+  const std::size_t n = mesh.points;
+  shape.positions.resize(3 * n);
+  shape.normals.assign(3 * n, 0.0f);
+  const float lift = exaggeration - 1.0f;
+  for (std::size_t i = 0; i < 3 * n; i++)
+    shape.positions[i] = mesh.ground[i] + lift * mesh.height[i / 3] * mesh.up[i];
+  for (int k = 0; k < 3; k++) {
+    shape.min[k] = n > 0 ? shape.positions[k] : 0.0f;
+    shape.max[k] = shape.min[k];
+  }
+  for (std::size_t i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      shape.min[k] = std::min(shape.min[k], shape.positions[3 * i + k]);
+      shape.max[k] = std::max(shape.max[k], shape.positions[3 * i + k]);
+    }
+
+  /* --- Smooth normals: each corner takes its face's normal, weighted by the face's area --- */
+  const float *p = shape.positions.data();
+  float *nrm = shape.normals.data();
+  for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    const float u[3] = {p[3 * b] - p[3 * a], p[3 * b + 1] - p[3 * a + 1],
+                        p[3 * b + 2] - p[3 * a + 2]};
+    const float v[3] = {p[3 * c] - p[3 * a], p[3 * c + 1] - p[3 * a + 1],
+                        p[3 * c + 2] - p[3 * a + 2]};
+    const float f[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                        u[0] * v[1] - u[1] * v[0]};
+    for (std::uint32_t corner : {a, b, c})
+      for (int k = 0; k < 3; k++) nrm[3 * corner + k] += f[k];
+  }
+  for (std::size_t i = 0; i < n; i++) {
+    float *q = nrm + 3 * i;
+    const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+    if (len > 0.0f && std::isfinite(len))
+      for (int k = 0; k < 3; k++) q[k] /= len;
+    else
+      q[0] = q[1] = q[2] = 0.0f;
+  }
+  return shape;
+}
+
+}  // namespace modeler
