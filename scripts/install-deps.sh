@@ -9,6 +9,10 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
+  libgl-dev
+  libgl1-mesa-dri
+  libepoxy-dev
+  libglm-dev
 )
 
 missing=()
