@@ -40,14 +40,29 @@ MeshView::MeshView(int x, int y, int w, int h) : Fl_Gl_Window(x, y, w, h) {
   mode(FL_RGB | FL_DOUBLE | FL_DEPTH | FL_OPENGL3);
 }
 
-MeshView::~MeshView() = default;
+MeshView::~MeshView() {
+  Fl::remove_timeout(settle, this);
+}
+
+void MeshView::moved() {
+  moving_ = true;
+  Fl::remove_timeout(settle, this);
+  Fl::add_timeout(kSettleSeconds, settle, this);
+  redraw();
+}
+
+void MeshView::settle(void *data) {
+  auto *view = static_cast<MeshView *>(data);
+  view->moving_ = false;
+  if (!view->mesh_.coarse_triangles.empty()) view->redraw();
+}
 
 void MeshView::show_mesh(const HostMesh *mesh) {
   mesh_ = view_mesh_build(mesh);
   exaggeration_step_ = 0;
   reshape();
   camera_.fit(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
-  redraw();
+  moved();
   if (on_view_changed) on_view_changed();
 }
 
@@ -65,12 +80,12 @@ void MeshView::reshape() {
 
 void MeshView::top_view() {
   camera_.top_view();
-  redraw();
+  moved();
 }
 
 void MeshView::oblique_view() {
   camera_.oblique_view();
-  redraw();
+  moved();
 }
 
 void MeshView::reset_view() {
@@ -80,7 +95,7 @@ void MeshView::reset_view() {
   }
   camera_.fit(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
   camera_.oblique_view();
-  redraw();
+  moved();
   if (on_view_changed) on_view_changed();
 }
 
@@ -95,13 +110,13 @@ void MeshView::step_exaggeration() {
   reshape();
   // The camera stays; only the depth range follows the taller bounds.
   camera_.set_bounds(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
-  redraw();
+  moved();
   if (on_view_changed) on_view_changed();
 }
 
 void MeshView::resize(int x, int y, int w, int h) {
   Fl_Gl_Window::resize(x, y, w, h);
-  redraw();
+  moved();
 }
 
 /* ---- Drawing --------------------------------------------------------------------------------- */
@@ -138,13 +153,23 @@ bool MeshView::upload() {
     glDisableVertexAttribArray(3);
     glVertexAttrib2f(3, 0.0f, 0.0f);
   }
+  // The whole mesh's triangles, then the coarse ones.
+  const std::size_t whole = mesh_.triangles.size(), coarse = mesh_.coarse_triangles.size();
   fill_buffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[kIndices],
-              mesh_.triangles.size() * sizeof(std::uint32_t), mesh_.triangles.data());
+              (whole + coarse) * sizeof(std::uint32_t), nullptr);
+  if (whole > 0)
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(whole * sizeof(std::uint32_t)), mesh_.triangles.data());
+  if (coarse > 0)
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(whole * sizeof(std::uint32_t)),
+                    static_cast<GLsizeiptr>(coarse * sizeof(std::uint32_t)),
+                    mesh_.coarse_triangles.data());
   glBindVertexArray(0);
   return glGetError() == GL_NO_ERROR;
 }
 
 void MeshView::draw() {
+  frames_++;
   if (!context_valid() || !gpu_) {
     // A new context: whatever the old one held is gone.
     gpu_ = std::make_unique<ViewGpu>();
@@ -189,6 +214,7 @@ void MeshView::draw() {
       }
     }
   }
+  last_whole_ = true;
   if (mesh_.points == 0) return;
 
   /* --- One draw per surface, or the points --- */
@@ -217,11 +243,15 @@ void MeshView::draw() {
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mesh_.points));
   } else {
     glUniform1i(g.program.lit, 1);
-    for (const SurfaceGroup &group : mesh_.groups) {
+    const bool coarse = moving_ && !mesh_.coarse_triangles.empty();
+    const std::size_t offset = coarse ? mesh_.triangles.size() : 0;
+    for (const SurfaceGroup &group : coarse ? mesh_.coarse_groups : mesh_.groups) {
       glUniform3fv(g.program.surface, 1, group.rgb.data());
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void *>(group.first * sizeof(std::uint32_t)));
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(group.count), GL_UNSIGNED_INT,
+          reinterpret_cast<const void *>((offset + group.first) * sizeof(std::uint32_t)));
     }
+    last_whole_ = !coarse;
   }
   glBindVertexArray(0);
   glUseProgram(0);
@@ -245,7 +275,7 @@ int MeshView::handle(int event) {
         camera_.pan(static_cast<float>(dx), static_cast<float>(dy), h());
       else
         camera_.orbit(static_cast<float>(dx), static_cast<float>(dy));
-      redraw();
+      moved();
       return 1;
     }
     case FL_RELEASE:
@@ -260,7 +290,7 @@ int MeshView::handle(int event) {
       if (steps == 0) return 0;
       camera_.zoom_at(std::pow(1.15f, static_cast<float>(steps)), static_cast<float>(Fl::event_x()),
                       static_cast<float>(Fl::event_y()), w(), h());
-      redraw();
+      moved();
       return 1;
     }
     case FL_KEYBOARD:

@@ -5,7 +5,9 @@
  * show_mesh() takes the mesh after each run and fits the view to it; the mesh is lit with
  * smooth normals and coloured by its RGB vertex map, else by surface (sea as water), or by
  * the texture given with set_texture(); a mesh of points alone is drawn as points, and an
- * empty mesh as the empty background.
+ * empty mesh as the empty background. A large mesh is drawn coarse (view_mesh.h) while the
+ * view moves and for the first frame after a run, and whole once it has been still for
+ * kSettleSeconds.
  *
  *   mouse  drag: orbit; shift-drag or middle-drag: pan; wheel: zoom about the pointer
  *   keys   t top view (north up), o oblique view, r reset (fit, oblique, heights x1),
@@ -33,6 +35,7 @@ class MeshView : public Fl_Gl_Window {
   // The background an empty view shows.
   static constexpr unsigned char kBackground[3] = {46, 52, 64};
   static constexpr float kExaggerations[4] = {1.0f, 2.0f, 5.0f, 10.0f};
+  static constexpr double kSettleSeconds = 0.25;
 
   MeshView(int x, int y, int w, int h);
   ~MeshView() override;
@@ -56,6 +59,11 @@ class MeshView : public Fl_Gl_Window {
   std::function<void(const std::string &)> on_message;
 
   ViewCamera &camera() { return camera_; }
+  // Frames drawn so far, and whether the last one was the whole mesh.
+  unsigned long frames() const { return frames_; }
+  bool last_frame_whole() const { return last_whole_; }
+  // The next frames are coarse until the view has been still for kSettleSeconds.
+  void moved();
 
   void draw() override;
   int handle(int event) override;
@@ -64,6 +72,7 @@ class MeshView : public Fl_Gl_Window {
  private:
   void reshape();
   bool upload();
+  static void settle(void *view);
 
   ViewMesh mesh_;
   ViewShape shape_;
@@ -76,6 +85,9 @@ class MeshView : public Fl_Gl_Window {
   int exaggeration_step_ = 0;
   int drag_x_ = 0, drag_y_ = 0;
   bool panning_ = false;
+  unsigned long frames_ = 0;
+  bool moving_ = false;
+  bool last_whole_ = false;
 };
 
 }  // namespace modeler

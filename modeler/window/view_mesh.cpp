@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "modeler/mesh/mesh_store.h"
 
@@ -47,6 +48,44 @@ std::uint8_t to_byte(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 1.0f) return 255;
   return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+// Vertex clustering on a grid of `cells` along the longest side of the ground's bounds.
+void coarsen(ViewMesh *view, int cells) {
+  const std::size_t n = view->points;
+  float lo[3], hi[3];
+  for (int k = 0; k < 3; k++) lo[k] = hi[k] = view->ground[k];
+  for (std::size_t i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      lo[k] = std::min(lo[k], view->ground[3 * i + k]);
+      hi[k] = std::max(hi[k], view->ground[3 * i + k]);
+    }
+  const float side = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+  if (!(side > 0.0f)) return;
+  const float per_cell = side / static_cast<float>(cells);
+  std::unordered_map<std::uint64_t, std::uint32_t> first_in_cell;
+  first_in_cell.reserve(static_cast<std::size_t>(cells) * cells * 2);
+  std::vector<std::uint32_t> cluster(n);
+  for (std::size_t i = 0; i < n; i++) {
+    std::uint64_t key = 0;
+    for (int k = 0; k < 3; k++) {
+      const auto c = static_cast<std::uint64_t>((view->ground[3 * i + k] - lo[k]) / per_cell);
+      key = key * 1024 + std::min<std::uint64_t>(c, 1023);
+    }
+    cluster[i] = first_in_cell.emplace(key, static_cast<std::uint32_t>(i)).first->second;
+  }
+  for (const SurfaceGroup &g : view->groups) {
+    SurfaceGroup coarse = g;
+    coarse.first = view->coarse_triangles.size();
+    for (std::size_t t = g.first; t + 2 < g.first + g.count; t += 3) {
+      const std::uint32_t a = cluster[view->triangles[t]], b = cluster[view->triangles[t + 1]],
+                          c = cluster[view->triangles[t + 2]];
+      if (a == b || b == c || a == c) continue;
+      view->coarse_triangles.insert(view->coarse_triangles.end(), {a, b, c});
+    }
+    coarse.count = view->coarse_triangles.size() - coarse.first;
+    view->coarse_groups.push_back(coarse);
+  }
 }
 
 }  // namespace
@@ -165,6 +204,7 @@ ViewMesh view_mesh_build(const HostMesh *host) {
     }
     corner += static_cast<std::size_t>(corners);
   }
+  if (view.triangles.size() / 3 > kCoarseAbove) coarsen(&view, kCoarseCells);
   return view;
 }
 

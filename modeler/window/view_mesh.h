@@ -13,7 +13,11 @@
  *             heights can be exaggerated without moving the ground;
  *   colours   the first RGB vertex map (a point without a value takes its surface's colour),
  *             the first TXUV map for a texture, and one colour per surface (sea as water);
- *   polygons  triangles (larger polygons as fans), grouped by surface.
+ *   polygons  triangles (larger polygons as fans), grouped by surface;
+ *   coarse    for a large mesh, a second set of triangles over the same points, made by vertex
+ *             clustering (all points in one cell of a grid over the bounds become the cell's
+ *             first point; triangles that collapse are dropped), drawn while the view moves so
+ *             that the software renderer keeps up.
  *
  * view_mesh_shape() gives the positions and smooth (area-weighted) normals for one vertical
  * exaggeration, and their bounds.
@@ -48,9 +52,16 @@ struct ViewMesh {
   std::vector<float> uv;          /* 2 per point when the mesh has a TXUV map, else empty */
   std::vector<std::uint32_t> triangles;
   std::vector<SurfaceGroup> groups;
+  std::vector<std::uint32_t> coarse_triangles; /* empty when the mesh is small */
+  std::vector<SurfaceGroup> coarse_groups;
   bool geocentric = false;
   double centre[3] = {0, 0, 0}; /* the host position of the local origin */
 };
+
+// Meshes of more triangles than this get coarse triangles, on a grid of kCoarseCells cells
+// along the bounds' longest side.
+constexpr std::size_t kCoarseAbove = 120000;
+constexpr int kCoarseCells = 100;
 
 ViewMesh view_mesh_build(const HostMesh *mesh);
 
