@@ -272,7 +272,7 @@ int MeshView::handle(int event) {
       drag_x_ = Fl::event_x();
       drag_y_ = Fl::event_y();
       if (panning_)
-        camera_.pan(static_cast<float>(dx), static_cast<float>(dy), h());
+        camera_.pan(static_cast<float>(dx), static_cast<float>(dy), w(), h());
       else
         camera_.orbit(static_cast<float>(dx), static_cast<float>(dy));
       moved();

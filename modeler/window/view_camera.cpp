@@ -9,8 +9,15 @@ namespace modeler {
 
 namespace {
 
-float half_height_per_distance() {
-  return std::tan(glm::radians(ViewCamera::kFieldOfView) * 0.5f);
+float aspect_of(int w, int h) {
+  return w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+}
+
+// Half the view's height at distance 1.
+float half_height_per_distance(int w, int h) {
+  const float narrow = std::tan(glm::radians(ViewCamera::kFieldOfView) * 0.5f);
+  const float aspect = aspect_of(w, h);
+  return aspect < 1.0f ? narrow / aspect : narrow;
 }
 
 }  // namespace
@@ -50,20 +57,21 @@ glm::mat4 ViewCamera::view() const {
 }
 
 glm::mat4 ViewCamera::projection(int w, int h) const {
-  const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  const float aspect = aspect_of(w, h);
   // The depth range spans the bounding sphere as seen from the eye now.
   const glm::vec4 eye_centre = view() * glm::vec4(centre_, 1.0f);
   const float depth = -eye_centre.z;
   const float far_plane = std::max(depth + radius_ * 1.01f, radius_ * 1e-3f);
   const float near_plane = std::max(depth - radius_ * 1.01f, far_plane * 1e-4f);
-  return glm::perspective(glm::radians(kFieldOfView), aspect, near_plane, far_plane);
+  const float fovy = 2.0f * std::atan(half_height_per_distance(w, h));
+  return glm::perspective(fovy, aspect, near_plane, far_plane);
 }
 
-void ViewCamera::pan(float dx, float dy, int height) {
+void ViewCamera::pan(float dx, float dy, int w, int h) {
   const glm::mat4 v = view();
   const glm::vec3 right(v[0][0], v[1][0], v[2][0]);
   const glm::vec3 up(v[0][1], v[1][1], v[2][1]);
-  const float per_pixel = 2.0f * distance * half_height_per_distance() / std::max(height, 1);
+  const float per_pixel = 2.0f * distance * half_height_per_distance(w, h) / std::max(h, 1);
   target -= (right * dx - up * dy) * per_pixel;
 }
 
@@ -73,8 +81,8 @@ void ViewCamera::zoom_at(float factor, float x, float y, int w, int h) {
   const glm::mat4 v = view();
   const glm::vec3 right(v[0][0], v[1][0], v[2][0]);
   const glm::vec3 up(v[0][1], v[1][1], v[2][1]);
-  const float half_h = distance * half_height_per_distance();
-  const float half_w = half_h * (h > 0 ? static_cast<float>(w) / h : 1.0f);
+  const float half_h = distance * half_height_per_distance(w, h);
+  const float half_w = half_h * aspect_of(w, h);
   const float nx = w > 0 ? 2.0f * x / w - 1.0f : 0.0f;
   const float ny = h > 0 ? 1.0f - 2.0f * y / h : 0.0f;
   // The point under the pointer on the plane through the target stays where it is.

@@ -17,7 +17,9 @@ namespace modeler {
 
 class ViewCamera {
  public:
-  static constexpr float kFieldOfView = 40.0f; /* vertical, degrees */
+  // Degrees, across the narrower side of the view, so that a fitted mesh stays whole in a
+  // window narrower than it is tall.
+  static constexpr float kFieldOfView = 40.0f;
   static constexpr float kObliquePitch = 35.0f;
 
   // The scene's bounds: the target goes to their centre and the whole box into view.
@@ -27,9 +29,9 @@ class ViewCamera {
   void top_view();      // straight down, north up
   void oblique_view();  // from the south, looking down at kObliquePitch
 
-  // Mouse motions in pixels, in a view of `height` pixels.
+  // Mouse motions in pixels, in a view of w x h pixels.
   void orbit(float dx, float dy);
-  void pan(float dx, float dy, int height);
+  void pan(float dx, float dy, int w, int h);
   // Zoom by `factor` (< 1 closer) keeping the point under (x, y) of a w x h view in place.
   void zoom_at(float factor, float x, float y, int w, int h);
 
