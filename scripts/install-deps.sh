@@ -13,6 +13,7 @@ packages=(
   libgl1-mesa-dri
   libepoxy-dev
   libglm-dev
+  fonts-dejavu-extra
 )
 
 missing=()

@@ -255,6 +255,22 @@ class WindowedHost : public ::testing::Test {
     click(main_window, 70, 25);
     const std::string panel = window("Orogena");
     ASSERT_FALSE(panel.empty());
+    /* --- Row texts keep clear of the fields they name --- */
+    // Left edges of fields with a row text before them: those the module ends at the field's
+    // edge (Data Type ... Scale X), and those it starts at a fixed place ("Lat.", "Y", "Z").
+    const int fields[][2] = {{120, 14},  {120, 38},  {120, 62},  {120, 86},
+                             {120, 110}, {120, 134}, {120, 182}, {120, 206},
+                             {220, 206}, {120, 230}, {220, 230}, {320, 230}};
+    uint8_t bg[3];
+    modeler::background_rgb(bg);
+    const Rgb panel_bg = {bg[0], bg[1], bg[2]};
+    Picture look;
+    ASSERT_TRUE(wait_until([&] { return screenshot(panel, &look) && look.w >= 540; }, 5000));
+    for (const auto &f : fields)
+      for (int x = f[0] + 1; x <= f[0] + 2; x++)
+        for (int y = f[1] + 3; y < f[1] + 17; y++)
+          ASSERT_EQ(look.at(x, y), panel_bg) << "a row text touches the field at (" << f[0] << ", "
+                                             << f[1] << "): pixel (" << x << ", " << y << ")";
     /* --- The canvas shows the preview through the palette --- */
     // Zoom 0 and the starting scroll: canvas column i shows preview column 2048 + 16 i (round
     // the globe), canvas row j preview row 16 j. The canvas is blitted at panel (120, 300).
