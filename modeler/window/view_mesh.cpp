@@ -116,10 +116,22 @@ ViewMesh view_mesh_build(const HostMesh *host) {
       hi[k] = std::max(hi[k], mesh.xyz[3 * i + k]);
     }
   const Vec centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-  const Vec half = {(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
-  // A cap on the globe lies far from the origin for its size; a flat map lies round it.
-  view.geocentric = dot(centre, centre) > 16.0 * dot(half, half) && dot(centre, centre) > 0;
-  const Vec up = view.geocentric ? unit(centre) : Vec{0, 1, 0};
+  // A cap on the globe: every point nearly equally far from the origin, and the origin far
+  // outside the points. Its up is the mean of the points' radial directions.
+  double nearest = std::numeric_limits<double>::infinity(), farthest = 0;
+  Vec radial = {0, 0, 0};
+  for (std::size_t i = 0; i < n; i++) {
+    const Vec p = {mesh.xyz[3 * i], mesh.xyz[3 * i + 1], mesh.xyz[3 * i + 2]};
+    const double r = std::sqrt(dot(p, p));
+    nearest = std::min(nearest, r);
+    farthest = std::max(farthest, r);
+    if (r > 0)
+      for (int k = 0; k < 3; k++) radial[k] += p[k] / r;
+  }
+  const Vec mean_up = unit(radial);
+  view.geocentric = nearest > 0 && farthest - nearest < 0.05 * farthest &&
+                    std::sqrt(dot(radial, radial)) > 0.5 * static_cast<double>(n);
+  const Vec up = view.geocentric ? mean_up : Vec{0, 1, 0};
   const Vec north = view.geocentric ? north_of(up) : Vec{0, 0, 1};
   const Vec east = cross(up, north);
   for (int k = 0; k < 3; k++) view.centre[k] = centre[k];

@@ -211,6 +211,13 @@ class WindowedHost : public ::testing::Test {
     return false;
   }
 
+  // Keys go to the window under the pointer; the view draws the whole mesh once it has been
+  // still for a moment.
+  void press_key(const std::string &win, const char *key) {
+    sh("xdotool mousemove --window " + win + " 400 300 key " + key);
+    sleep_ms(600);
+  }
+
   void click(const std::string &win, int x, int y) {
     sh("xdotool mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y) +
        " click 1");
@@ -250,7 +257,7 @@ class WindowedHost : public ::testing::Test {
   // canvas against the palette, types the tile folder, drags a band over the world map from
   // canvas (2, 70) to (10, 90), inside tile W020N90 (2.8125 E to 14.0625 E, 81.5625 N to
   // 53.4375 N), and presses OK.
-  void import_band(const std::string &main_window) {
+  void import_band(const std::string &main_window, bool geocentric = false) {
     /* --- Open the panel and switch to "USGS DEM" --- */
     click(main_window, 70, 25);
     const std::string panel = window("Orogena");
@@ -317,6 +324,12 @@ class WindowedHost : public ::testing::Test {
         << "the band's top side is not drawn";
     sh("xdotool mouseup 1");
     sleep_ms(300);
+    if (geocentric) {
+      click(panel, 200, 186);  // the "Coordinate" popup, on "PROJECTION"
+      sleep_ms(300);
+      sh("xdotool key Down Return");
+      sleep_ms(300);
+    }
     click(panel, 392, 580);  // OK
   }
 
@@ -414,6 +427,17 @@ float plateau_in_the_north_east(double lon, double lat) {
   return lon > 9.0 && lat > 69.0 && lon < 40.0 && lat < 89.0 ? 2500.0f : 0.0f;
 }
 
+// The plateau fixture in the top view: sea round it, its land in the upper-right quadrant.
+void expect_plateau_upper_right(const Picture &shot) {
+  const ViewPixels top = sort_view(shot);
+  EXPECT_GT(top.sea, 2000) << "the sea is not drawn as water";
+  EXPECT_GT(top.land, 500) << "the plateau is not drawn as land";
+  EXPECT_GT(top.land_in_quadrant[1], top.land * 95 / 100)
+      << "land: upper left " << top.land_in_quadrant[0] << ", upper right "
+      << top.land_in_quadrant[1] << ", lower left " << top.land_in_quadrant[2] << ", lower right "
+      << top.land_in_quadrant[3];
+}
+
 TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   write_data(plateau_in_the_north_east);
   start_modeler("");
@@ -425,20 +449,10 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
 
   /* --- Top view: the plateau's land lies in the upper-right quadrant --- */
   Picture shot;
-  const auto key = [&](const char *k) {
-    // Keys go to the window under the pointer.
-    sh("xdotool mousemove --window " + main_window + " 400 300 key " + k);
-    sleep_ms(600);  // the view draws the whole mesh once it has been still
-  };
+  const auto key = [&](const char *k) { press_key(main_window, k); };
   key("t");
   ASSERT_TRUE(screenshot(main_window, &shot));
-  const ViewPixels top = sort_view(shot);
-  EXPECT_GT(top.sea, 2000) << "the sea is not drawn as water";
-  EXPECT_GT(top.land, 500) << "the plateau is not drawn as land";
-  EXPECT_GT(top.land_in_quadrant[1], top.land * 95 / 100)
-      << "land: upper left " << top.land_in_quadrant[0] << ", upper right "
-      << top.land_in_quadrant[1] << ", lower left " << top.land_in_quadrant[2] << ", lower right "
-      << top.land_in_quadrant[3];
+  expect_plateau_upper_right(shot);
 
   /* --- An orbit drag changes the picture --- */
   sh("xdotool mousemove --window " + main_window + " 400 300 mousedown 1");
@@ -508,6 +522,23 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   const size_t saved_line = out.find("\nsaved " + saved + "\n");
   ASSERT_NE(saved_line, std::string::npos) << out;
   EXPECT_EQ(out.rfind("status: "), out.find("status: ", saved_line)) << out;
+}
+
+// A geocentric cap lies 6,400 km from the host's origin: the view turns it so that its own up
+// is up and north is at the top of the top view.
+TEST_F(WindowedHost, TheTopViewOfACapOnTheGlobeHasNorthUp) {
+  write_data(plateau_in_the_north_east);
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  import_band(main_window, /*geocentric=*/true);
+  ASSERT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+  ASSERT_TRUE(wait_output("#3 \"Coordinate\" = \"GEOCENTRIC\"")) << read_file(dir_ + "/out.txt");
+  press_key(main_window, "t");
+  Picture shot;
+  ASSERT_TRUE(screenshot(main_window, &shot));
+  expect_plateau_upper_right(shot);
 }
 
 TEST_F(WindowedHost, AnEmptyMeshDrawsTheEmptyBackground) {
