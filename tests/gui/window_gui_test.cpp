@@ -454,6 +454,19 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   ASSERT_TRUE(screenshot(main_window, &shot));
   expect_plateau_upper_right(shot);
 
+  /* --- Wireframe, and heights x2: the status line says so --- */
+  key("w");
+  EXPECT_TRUE(wait_output("   wireframe\n")) << read_file(dir_ + "/out.txt");
+  Picture wire;
+  ASSERT_TRUE(screenshot(main_window, &wire));
+  EXPECT_GT(sort_view(wire).background, sort_view(shot).background + 1000)
+      << "the wireframe hides no less than the filled mesh";
+  key("w");
+  key("e");
+  EXPECT_TRUE(wait_output("heights x2\n")) << read_file(dir_ + "/out.txt");
+  key("t");
+  ASSERT_TRUE(screenshot(main_window, &shot));
+
   /* --- An orbit drag changes the picture --- */
   sh("xdotool mousemove --window " + main_window + " 400 300 mousedown 1");
   for (int k = 1; k <= 6; k++) {
