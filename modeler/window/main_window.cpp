@@ -133,7 +133,9 @@ void MainWindow::update_status() {
 }
 
 std::string MainWindow::run_texture() const {
-  // The host learns of a run's texture file nowhere yet; once it does, the view takes it here.
+  // The host does not record a run's texture file yet. Once the mesh keeps it (the path the
+  // run's "Output texture" wrote), return that path here: the view then draws the TXUV map
+  // with it.
   return std::string();
 }
 
