@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
+#include <new>
 
 #include "modeler/window/view_shader.h"
 
@@ -58,8 +59,14 @@ void MeshView::settle(void *data) {
 }
 
 void MeshView::show_mesh(const HostMesh *mesh) {
-  mesh_ = view_mesh_build(mesh);
   exaggeration_step_ = 0;
+  mesh_ = ViewMesh();  // the last run's copy goes first, so that two are never held at once
+  shape_ = ViewShape();
+  try {
+    mesh_ = view_mesh_build(mesh);
+  } catch (const std::bad_alloc &) {
+    out_of_memory();
+  }
   reshape();
   camera_.fit(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
   moved();
@@ -74,8 +81,20 @@ void MeshView::set_texture(const std::string &path) {
 }
 
 void MeshView::reshape() {
-  shape_ = view_mesh_shape(mesh_, exaggeration());
+  try {
+    shape_ = view_mesh_shape(mesh_, exaggeration());
+  } catch (const std::bad_alloc &) {
+    out_of_memory();
+  }
   dirty_ = true;
+}
+
+void MeshView::out_of_memory() {
+  // The view's copy costs about as much again as the host's mesh: without the room for it the
+  // view stays empty, and the mesh itself is untouched.
+  mesh_ = ViewMesh();
+  shape_ = ViewShape();
+  if (on_message) on_message("The mesh is too large for the 3D view in the memory left.");
 }
 
 void MeshView::top_view() {

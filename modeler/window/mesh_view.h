@@ -40,7 +40,8 @@ class MeshView : public Fl_Gl_Window {
   MeshView(int x, int y, int w, int h);
   ~MeshView() override;
 
-  // Copies what drawing needs out of the mesh (null: empty) and fits the view to it.
+  // Copies what drawing needs out of the mesh (null: empty) and fits the view to it. Without
+  // the memory for that copy the view is empty and on_message says why.
   void show_mesh(const HostMesh *mesh);
   // The image the mesh's TXUV map refers to; empty for none. A file that cannot be read is
   // told through on_message and the mesh drawn in its colours.
@@ -71,6 +72,7 @@ class MeshView : public Fl_Gl_Window {
 
  private:
   void reshape();
+  void out_of_memory();
   bool upload();
   static void settle(void *view);
 

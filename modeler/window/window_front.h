@@ -9,11 +9,11 @@
  *   classic panels  the panel's own image (painted boxes, blitted rasters) under its painted
  *                   row texts, one FLTK widget per control at its pixel position, OK / Cancel;
  *                   texts measured and drawn in one packaged font, numbers rounded to what
- *                   their fields can show; mouse events reach the module with the IQ_* / MOUSE_* qualifier bits;
- *   form panels     the controls by group, switches that enable others, colour pickers,
- *                   file dialogs that take a typed path (path_dialog.h), OK / Cancel;
- *   messages        message boxes; the monitor a progress window;
- *   the keyboard    the real Escape key, read at the moment of each abort poll.
+ *                   their fields can show; mouse events reach the module with the IQ_* / MOUSE_*
+ * qualifier bits; form panels     the controls by group, switches that enable others, colour
+ * pickers, file dialogs that take a typed path (path_dialog.h), OK / Cancel; messages message
+ * boxes; the monitor a progress window; the keyboard    the real Escape key, read at the moment of
+ * each abort poll.
  *
  * Whatever a person does goes through the host's input functions (services/panels.h,
  * services/xpanel.h), exactly as the batch front's script lines do. When a panel closes its
