@@ -145,8 +145,8 @@ int main(int argc, char **argv) {
       orbit.push_back(now_ms() - t1);
       orbit_cpu.push_back(cpu_ms() - c1);
     }
-    // Still: the whole mesh.
-    while (!view->last_frame_whole()) Fl::wait(0.05);
+    // Still: the whole mesh, or a level as fine as the screen shows.
+    while (!view->last_frame_still()) Fl::wait(0.05);
     const double t2 = now_ms(), c2 = cpu_ms();
     frame(*view);
     whole.push_back(now_ms() - t2);

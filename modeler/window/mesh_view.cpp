@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
 #include <new>
+#include <vector>
 
 #include "modeler/window/view_shader.h"
 
@@ -22,6 +23,7 @@ struct ViewGpu {
   GLuint buffers[5] = {0, 0, 0, 0, 0}; /* positions, normals, colours, uv, indices */
   GLuint texture = 0;
   bool has_texture = false;
+  std::vector<std::size_t> level_offsets; /* of each coarse level in the index buffer */
 };
 
 namespace {
@@ -55,7 +57,7 @@ void MeshView::moved() {
 void MeshView::settle(void *data) {
   auto *view = static_cast<MeshView *>(data);
   view->moving_ = false;
-  if (!view->mesh_.coarse_triangles.empty()) view->redraw();
+  if (!view->mesh_.coarse.empty()) view->redraw();
 }
 
 void MeshView::show_mesh(const HostMesh *mesh) {
@@ -172,19 +174,39 @@ bool MeshView::upload() {
     glDisableVertexAttribArray(3);
     glVertexAttrib2f(3, 0.0f, 0.0f);
   }
-  // The whole mesh's triangles, then the coarse ones.
-  const std::size_t whole = mesh_.triangles.size(), coarse = mesh_.coarse_triangles.size();
-  fill_buffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[kIndices],
-              (whole + coarse) * sizeof(std::uint32_t), nullptr);
-  if (whole > 0)
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(whole * sizeof(std::uint32_t)), mesh_.triangles.data());
-  if (coarse > 0)
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(whole * sizeof(std::uint32_t)),
-                    static_cast<GLsizeiptr>(coarse * sizeof(std::uint32_t)),
-                    mesh_.coarse_triangles.data());
+  // The whole mesh's triangles, then each coarse level's.
+  std::size_t total = mesh_.triangles.size();
+  for (const CoarseLevel &level : mesh_.coarse) total += level.triangles.size();
+  fill_buffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[kIndices], total * sizeof(std::uint32_t), nullptr);
+  std::size_t at = 0;
+  const auto append = [&](const std::vector<std::uint32_t> &indices) {
+    if (!indices.empty())
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(std::uint32_t)),
+                      static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                      indices.data());
+    at += indices.size();
+  };
+  append(mesh_.triangles);
+  g.level_offsets.clear();
+  for (const CoarseLevel &level : mesh_.coarse) {
+    g.level_offsets.push_back(at);
+    append(level.triangles);
+  }
   glBindVertexArray(0);
   return glGetError() == GL_NO_ERROR;
+}
+
+int MeshView::detail_level() {
+  if (mesh_.coarse.empty()) return -1;
+  if (moving_) return 0;
+  // Still: the coarsest level whose cells cover at most two pixels about where the mesh comes
+  // nearest the eye, else the whole mesh.
+  const float nearest = std::max(camera_.distance - mesh_.side * 0.5f, mesh_.side * 0.01f);
+  const float pixels_per_unit =
+      static_cast<float>(std::max(pixel_h(), 1)) / (2.0f * nearest * camera_.half_height(w(), h()));
+  for (std::size_t i = 1; i < mesh_.coarse.size(); i++)
+    if (mesh_.side / mesh_.coarse[i].cells * pixels_per_unit <= 2.0f) return static_cast<int>(i);
+  return -1;
 }
 
 void MeshView::draw() {
@@ -233,7 +255,7 @@ void MeshView::draw() {
       }
     }
   }
-  last_whole_ = true;
+  last_still_ = true;
   if (mesh_.points == 0) return;
 
   /* --- One draw per surface, or the points --- */
@@ -262,15 +284,16 @@ void MeshView::draw() {
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mesh_.points));
   } else {
     glUniform1i(g.program.lit, 1);
-    const bool coarse = moving_ && !mesh_.coarse_triangles.empty();
-    const std::size_t offset = coarse ? mesh_.triangles.size() : 0;
-    for (const SurfaceGroup &group : coarse ? mesh_.coarse_groups : mesh_.groups) {
+    const int level = detail_level();
+    const std::vector<SurfaceGroup> &groups = level < 0 ? mesh_.groups : mesh_.coarse[level].groups;
+    const std::size_t offset = level < 0 ? 0 : g.level_offsets[level];
+    for (const SurfaceGroup &group : groups) {
       glUniform3fv(g.program.surface, 1, group.rgb.data());
       glDrawElements(
           GL_TRIANGLES, static_cast<GLsizei>(group.count), GL_UNSIGNED_INT,
           reinterpret_cast<const void *>((offset + group.first) * sizeof(std::uint32_t)));
     }
-    last_whole_ = !coarse;
+    last_still_ = !moving_;
   }
   glBindVertexArray(0);
   glUseProgram(0);

@@ -6,8 +6,8 @@
  * smooth normals and coloured by its RGB vertex map, else by surface (sea as water), or by
  * the texture given with set_texture(); a mesh of points alone is drawn as points, and an
  * empty mesh as the empty background. A large mesh is drawn coarse (view_mesh.h) while the
- * view moves and for the first frame after a run, and whole once it has been still for
- * kSettleSeconds.
+ * view moves and for the first frame after a run; once it has been still for kSettleSeconds,
+ * whole, or at a finer level when that level's cells are no larger than a pixel or two.
  *
  *   mouse  drag: orbit; shift-drag or middle-drag: pan; wheel: zoom about the pointer
  *   keys   t top view (north up), o oblique view, r reset (fit, oblique, heights x1),
@@ -60,9 +60,10 @@ class MeshView : public Fl_Gl_Window {
   std::function<void(const std::string &)> on_message;
 
   ViewCamera &camera() { return camera_; }
-  // Frames drawn so far, and whether the last one was the whole mesh.
+  // Frames drawn so far, and whether the last one was the still picture (the whole mesh, or a
+  // level as fine as the screen shows).
   unsigned long frames() const { return frames_; }
-  bool last_frame_whole() const { return last_whole_; }
+  bool last_frame_still() const { return last_still_; }
   // The next frames are coarse until the view has been still for kSettleSeconds.
   void moved();
 
@@ -73,6 +74,8 @@ class MeshView : public Fl_Gl_Window {
  private:
   void reshape();
   void out_of_memory();
+  // The coarse level to draw now (view_mesh.h), or -1 for the whole mesh.
+  int detail_level();
   bool upload();
   static void settle(void *view);
 
@@ -89,7 +92,7 @@ class MeshView : public Fl_Gl_Window {
   bool panning_ = false;
   unsigned long frames_ = 0;
   bool moving_ = false;
-  bool last_whole_ = false;
+  bool last_still_ = false;
 };
 
 }  // namespace modeler

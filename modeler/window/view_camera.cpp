@@ -22,6 +22,10 @@ float half_height_per_distance(int w, int h) {
 
 }  // namespace
 
+float ViewCamera::half_height(int w, int h) {
+  return half_height_per_distance(w, h);
+}
+
 void ViewCamera::set_bounds(const glm::vec3 &min, const glm::vec3 &max) {
   centre_ = (min + max) * 0.5f;
   radius_ = std::max(glm::length(max - min) * 0.5f, 1e-3f);

@@ -35,6 +35,9 @@ class ViewCamera {
   // Zoom by `factor` (< 1 closer) keeping the point under (x, y) of a w x h view in place.
   void zoom_at(float factor, float x, float y, int w, int h);
 
+  // Half the view's height at distance 1, in a view of w x h pixels.
+  static float half_height(int w, int h);
+
   glm::mat4 view() const;
   glm::mat4 projection(int w, int h) const;
 

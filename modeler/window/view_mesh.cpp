@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -51,41 +52,56 @@ std::uint8_t to_byte(float v) {
 }
 
 // Vertex clustering on a grid of `cells` along the longest side of the ground's bounds.
-void coarsen(ViewMesh *view, int cells) {
-  const std::size_t n = view->points;
-  float lo[3], hi[3];
-  for (int k = 0; k < 3; k++) lo[k] = hi[k] = view->ground[k];
-  for (std::size_t i = 0; i < n; i++)
-    for (int k = 0; k < 3; k++) {
-      lo[k] = std::min(lo[k], view->ground[3 * i + k]);
-      hi[k] = std::max(hi[k], view->ground[3 * i + k]);
-    }
-  const float side = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-  if (!(side > 0.0f)) return;
-  const float per_cell = side / static_cast<float>(cells);
-  std::unordered_map<std::uint64_t, std::uint32_t> first_in_cell;
-  first_in_cell.reserve(static_cast<std::size_t>(cells) * cells * 2);
-  std::vector<std::uint32_t> cluster(n);
-  for (std::size_t i = 0; i < n; i++) {
+CoarseLevel coarsen(const ViewMesh &view, const float lo[3], int cells) {
+  CoarseLevel level;
+  level.cells = cells;
+  const std::size_t n = view.points;
+  const float per_cell = view.side / static_cast<float>(cells);
+  std::uint64_t count[3];
+  for (int k = 0; k < 3; k++) count[k] = std::min<std::uint64_t>(cells, 2047) + 1;
+  const auto cell_of = [&](std::size_t i) {
     std::uint64_t key = 0;
     for (int k = 0; k < 3; k++) {
-      const auto c = static_cast<std::uint64_t>((view->ground[3 * i + k] - lo[k]) / per_cell);
-      key = key * 1024 + std::min<std::uint64_t>(c, 1023);
+      const auto c = static_cast<std::uint64_t>((view.ground[3 * i + k] - lo[k]) / per_cell);
+      key = key * count[k] + std::min<std::uint64_t>(c, count[k] - 1);
     }
-    cluster[i] = first_in_cell.emplace(key, static_cast<std::uint32_t>(i)).first->second;
+    return key;
+  };
+  std::vector<std::uint32_t> cluster(n);
+  // A terrain is thin: its cells, one layer or a few high, fit a table, which is much faster
+  // than hashing them.
+  std::uint64_t layers = 1;
+  for (std::size_t i = 0; i < n; i++)
+    layers = std::max<std::uint64_t>(
+        layers, static_cast<std::uint64_t>((view.ground[3 * i + 1] - lo[1]) / per_cell) + 1);
+  if (layers * count[0] * count[2] <= (std::uint64_t(1) << 22)) {
+    count[1] = layers;
+    std::vector<std::uint32_t> first(static_cast<std::size_t>(count[0] * count[1] * count[2]),
+                                     UINT32_MAX);
+    for (std::size_t i = 0; i < n; i++) {
+      std::uint32_t &f = first[static_cast<std::size_t>(cell_of(i))];
+      if (f == UINT32_MAX) f = static_cast<std::uint32_t>(i);
+      cluster[i] = f;
+    }
+  } else {
+    std::unordered_map<std::uint64_t, std::uint32_t> first;
+    first.reserve(static_cast<std::size_t>(cells) * cells * 2);
+    for (std::size_t i = 0; i < n; i++)
+      cluster[i] = first.emplace(cell_of(i), static_cast<std::uint32_t>(i)).first->second;
   }
-  for (const SurfaceGroup &g : view->groups) {
+  for (const SurfaceGroup &g : view.groups) {
     SurfaceGroup coarse = g;
-    coarse.first = view->coarse_triangles.size();
+    coarse.first = level.triangles.size();
     for (std::size_t t = g.first; t + 2 < g.first + g.count; t += 3) {
-      const std::uint32_t a = cluster[view->triangles[t]], b = cluster[view->triangles[t + 1]],
-                          c = cluster[view->triangles[t + 2]];
+      const std::uint32_t a = cluster[view.triangles[t]], b = cluster[view.triangles[t + 1]],
+                          c = cluster[view.triangles[t + 2]];
       if (a == b || b == c || a == c) continue;
-      view->coarse_triangles.insert(view->coarse_triangles.end(), {a, b, c});
+      level.triangles.insert(level.triangles.end(), {a, b, c});
     }
-    coarse.count = view->coarse_triangles.size() - coarse.first;
-    view->coarse_groups.push_back(coarse);
+    coarse.count = level.triangles.size() - coarse.first;
+    level.groups.push_back(coarse);
   }
+  return level;
 }
 
 }  // namespace
@@ -216,7 +232,24 @@ ViewMesh view_mesh_build(const HostMesh *host) {
     }
     corner += static_cast<std::size_t>(corners);
   }
-  if (view.triangles.size() / 3 > kCoarseAbove) coarsen(&view, kCoarseCells);
+  /* --- Coarse levels, finest first so that each can be checked against the next finer --- */
+  float low[3], high[3];
+  for (int k = 0; k < 3; k++) low[k] = high[k] = view.ground[k];
+  for (std::size_t i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      low[k] = std::min(low[k], view.ground[3 * i + k]);
+      high[k] = std::max(high[k], view.ground[3 * i + k]);
+    }
+  view.side = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+  if (view.triangles.size() / 3 > kCoarseAbove && view.side > 0.0f) {
+    std::size_t finer = view.triangles.size();
+    for (int i = static_cast<int>(sizeof kCoarseCells / sizeof kCoarseCells[0]) - 1; i >= 0; i--) {
+      CoarseLevel level = coarsen(view, low, kCoarseCells[i]);
+      if (level.triangles.size() * 2 > finer) continue;
+      finer = level.triangles.size();
+      view.coarse.insert(view.coarse.begin(), std::move(level));
+    }
+  }
   return view;
 }
 

@@ -14,10 +14,11 @@
  *   colours   the first RGB vertex map (a point without a value takes its surface's colour),
  *             the first TXUV map for a texture, and one colour per surface (sea as water);
  *   polygons  triangles (larger polygons as fans), grouped by surface;
- *   coarse    for a large mesh, a second set of triangles over the same points, made by vertex
+ *   coarse    for a large mesh, coarser sets of triangles over the same points, made by vertex
  *             clustering (all points in one cell of a grid over the bounds become the cell's
- *             first point; triangles that collapse are dropped), drawn while the view moves so
- *             that the software renderer keeps up.
+ *             first point; triangles that collapse are dropped): the coarsest is drawn while
+ *             the view moves, so that the software renderer keeps up, and a finer one when
+ *             the mesh is still but too small on screen to show more.
  *
  * view_mesh_shape() gives the positions and smooth (area-weighted) normals for one vertical
  * exaggeration, and their bounds.
@@ -42,6 +43,12 @@ struct SurfaceGroup {
   std::array<float, 3> rgb{};
 };
 
+struct CoarseLevel {
+  int cells = 0; /* along the longest side of the bounds */
+  std::vector<std::uint32_t> triangles;
+  std::vector<SurfaceGroup> groups; /* first: index into these triangles */
+};
+
 struct ViewMesh {
   std::size_t points = 0;
   std::vector<float> ground;      /* 3 per point: the position with heights at x1 */
@@ -52,16 +59,17 @@ struct ViewMesh {
   std::vector<float> uv;          /* 2 per point when the mesh has a TXUV map, else empty */
   std::vector<std::uint32_t> triangles;
   std::vector<SurfaceGroup> groups;
-  std::vector<std::uint32_t> coarse_triangles; /* empty when the mesh is small */
-  std::vector<SurfaceGroup> coarse_groups;
+  std::vector<CoarseLevel> coarse; /* coarsest first; none for a small mesh */
+  float side = 0.0f;               /* the longest side of the bounds */
   bool geocentric = false;
   double centre[3] = {0, 0, 0}; /* the host position of the local origin */
 };
 
-// Meshes of more triangles than this get coarse triangles, on a grid of kCoarseCells cells
-// along the bounds' longest side.
+// Meshes of more triangles than this get coarse levels, on grids of these many cells along
+// the bounds' longest side (a level that does not halve the triangles of the next finer one
+// is left out).
 constexpr std::size_t kCoarseAbove = 120000;
-constexpr int kCoarseCells = 100;
+constexpr int kCoarseCells[] = {100, 256};
 
 ViewMesh view_mesh_build(const HostMesh *mesh);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -158,13 +159,16 @@ TEST(ViewMesh, LargeMeshGetsCoarseTriangles) {
     }
   const modeler::ViewMesh v = m.view();
   ASSERT_GT(v.triangles.size() / 3, modeler::kCoarseAbove);
-  ASSERT_FALSE(v.coarse_triangles.empty());
-  EXPECT_LT(v.coarse_triangles.size() * 4, v.triangles.size());
-  for (std::size_t t = 0; t < v.coarse_triangles.size(); t += 3) {
-    const auto a = v.coarse_triangles[t], b = v.coarse_triangles[t + 1],
-               c = v.coarse_triangles[t + 2];
-    ASSERT_TRUE(a != b && b != c && a != c);
-    ASSERT_LT(std::max({a, b, c}), v.points);
+  ASSERT_FALSE(v.coarse.empty());
+  std::size_t finer = v.triangles.size();
+  for (int l = static_cast<int>(v.coarse.size()) - 1; l >= 0; l--) {
+    const std::vector<std::uint32_t> &t = v.coarse[l].triangles;
+    EXPECT_LT(t.size() * 2, finer) << "level " << l;
+    finer = t.size();
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+      ASSERT_TRUE(t[i] != t[i + 1] && t[i + 1] != t[i + 2] && t[i] != t[i + 2]);
+      ASSERT_LT(std::max({t[i], t[i + 1], t[i + 2]}), v.points);
+    }
   }
 }
 
