@@ -517,8 +517,9 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
     click(main_window, 215, 25);
     const std::string dialog = window("Save the mesh");
     ASSERT_FALSE(dialog.empty()) << "no save dialog";
-    sh("xdotool type --window " + dialog + " --delay 5 '" + path + "'");
-    sh("xdotool key --window " + dialog + " Return");
+    // Real key presses, to the window under the pointer.
+    sh("xdotool mousemove --window " + dialog + " 200 80 type --delay 5 '" + path + "'");
+    sh("xdotool key Return");
   };
   save_as(saved);
   EXPECT_TRUE(wait_output("status: ")) << read_file(dir_ + "/out.txt");
@@ -529,7 +530,18 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   save_as(dir_ + "/no-such-folder/terrain.obj");
   const std::string error_box = window("Error");
   EXPECT_FALSE(error_box.empty()) << "no message box for a failed save";
-  if (!error_box.empty()) sh("xdotool key --window " + error_box + " Return");
+  if (!error_box.empty()) sh("xdotool mousemove --window " + error_box + " 20 20 key Return");
+  /* --- A cancelled dialog changes nothing --- */
+  click(main_window, 215, 25);
+  const std::string dialog = window("Save the mesh");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  sh("xdotool mousemove --window " + dialog + " 200 80 type --delay 5 '" + dir_ +
+     "/cancelled.obj'");
+  sh("xdotool key Escape");
+  EXPECT_TRUE(wait_until([&] { return window("Save the mesh", 100).empty(); }, 3000))
+      << "Escape does not close the save dialog";
+  EXPECT_NE(access((dir_ + "/cancelled.obj").c_str(), F_OK), 0) << "a cancelled save wrote";
+
   const std::string out = read_file(dir_ + "/out.txt");
   EXPECT_EQ(out.find("saved " + dir_ + "/no-such-folder"), std::string::npos) << out;
   const size_t saved_line = out.find("\nsaved " + saved + "\n");
