@@ -238,8 +238,14 @@ void MeshView::draw() {
       int tw = 0, th = 0, channels = 0;
       stbi_set_flip_vertically_on_load(1);  // the map's v grows upward, as GL's rows do
       unsigned char *pixels = stbi_load(texture_path_.c_str(), &tw, &th, &channels, 3);
+      GLint largest = 0;
+      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
       if (pixels == nullptr) {
         if (on_message) on_message("Cannot read the texture " + texture_path_);
+      } else if (tw > largest || th > largest) {
+        if (on_message)
+          on_message("The texture " + texture_path_ + " is larger than this display can draw");
+        stbi_image_free(pixels);
       } else {
         if (g.texture == 0) glGenTextures(1, &g.texture);
         glBindTexture(GL_TEXTURE_2D, g.texture);
@@ -293,7 +299,7 @@ void MeshView::draw() {
           GL_TRIANGLES, static_cast<GLsizei>(group.count), GL_UNSIGNED_INT,
           reinterpret_cast<const void *>((offset + group.first) * sizeof(std::uint32_t)));
     }
-    last_still_ = !moving_;
+    last_still_ = !moving_ || mesh_.coarse.empty();
   }
   glBindVertexArray(0);
   glUseProgram(0);
