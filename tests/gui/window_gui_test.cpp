@@ -230,6 +230,21 @@ class WindowedHost : public ::testing::Test {
     return read_ppm(path, p);
   }
 
+  // A screenshot of a picture that has stopped changing (two in a row alike) and, when
+  // `unlike` is given, differs from it: so that neither a frame still on its way on a busy
+  // machine nor the picture from before an input not yet handled is taken for the answer.
+  bool settled_screenshot(const std::string &win, Picture *p, const Picture *unlike = nullptr) {
+    Picture last;
+    return wait_until(
+        [&] {
+          if (!screenshot(win, p)) return false;
+          const bool still = !last.rgb.empty() && p->rgb == last.rgb;
+          last = *p;
+          return still && (unlike == nullptr || p->rgb != unlike->rgb);
+        },
+        8000);
+  }
+
   void write_data(const std::function<float(double lon, double lat)> &elevation) {
     std::vector<char> image(4096 * 4096);
     for (int r = 0; r < 4096; r++)
@@ -448,24 +463,24 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
       << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
 
   /* --- Top view: the plateau's land lies in the upper-right quadrant --- */
-  Picture shot;
+  Picture shot, oblique;
   const auto key = [&](const char *k) { press_key(main_window, k); };
+  ASSERT_TRUE(settled_screenshot(main_window, &oblique));
   key("t");
-  ASSERT_TRUE(screenshot(main_window, &shot));
+  ASSERT_TRUE(settled_screenshot(main_window, &shot, &oblique)) << "the top view is not drawn";
   expect_plateau_upper_right(shot);
 
   /* --- Wireframe, and heights x2: the status line says so --- */
   key("w");
   EXPECT_TRUE(wait_output("   wireframe\n")) << read_file(dir_ + "/out.txt");
   Picture wire;
-  ASSERT_TRUE(screenshot(main_window, &wire));
+  ASSERT_TRUE(settled_screenshot(main_window, &wire, &shot)) << "the wireframe is not drawn";
   EXPECT_GT(sort_view(wire).background, sort_view(shot).background + 1000)
       << "the wireframe hides no less than the filled mesh";
   key("w");
   key("e");
   EXPECT_TRUE(wait_output("heights x2\n")) << read_file(dir_ + "/out.txt");
-  key("t");
-  ASSERT_TRUE(screenshot(main_window, &shot));
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));  // still the top view
 
   /* --- An orbit drag changes the picture --- */
   sh("xdotool mousemove --window " + main_window + " 400 300 mousedown 1");
@@ -477,7 +492,7 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   sh("xdotool mouseup 1");
   sleep_ms(600);
   Picture turned;
-  ASSERT_TRUE(screenshot(main_window, &turned));
+  EXPECT_TRUE(settled_screenshot(main_window, &turned, &shot)) << "the orbit drag changed nothing";
   ASSERT_EQ(turned.rgb.size(), shot.rgb.size());
   long changed = 0;
   for (int y = kToolbar; y < shot.h - kStatus; y++)
@@ -560,9 +575,10 @@ TEST_F(WindowedHost, TheTopViewOfACapOnTheGlobeHasNorthUp) {
   ASSERT_TRUE(wait_output("run 1:"))
       << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
   ASSERT_TRUE(wait_output("#3 \"Coordinate\" = \"GEOCENTRIC\"")) << read_file(dir_ + "/out.txt");
+  Picture oblique, shot;
+  ASSERT_TRUE(settled_screenshot(main_window, &oblique));
   press_key(main_window, "t");
-  Picture shot;
-  ASSERT_TRUE(screenshot(main_window, &shot));
+  ASSERT_TRUE(settled_screenshot(main_window, &shot, &oblique)) << "the top view is not drawn";
   expect_plateau_upper_right(shot);
 }
 
