@@ -403,6 +403,7 @@ struct ViewPixels {
   int x0 = 0, y0 = 0, w = 0, h = 0;  // the view's box in the screenshot
   long background = 0, land = 0, sea = 0;
   long land_in_quadrant[4] = {0, 0, 0, 0};  // upper left, upper right, lower left, lower right
+  double land_x = 0, land_y = 0;            // the land's centroid, in view pixels
   int mesh_left = 1 << 30, mesh_right = -1, mesh_top = 1 << 30, mesh_bottom = -1;
 };
 
@@ -430,8 +431,14 @@ ViewPixels sort_view(const Picture &p) {
       } else if (c[1] > c[2] + 20) {
         v.land++;
         v.land_in_quadrant[(y < v.h / 2 ? 0 : 2) + (x < v.w / 2 ? 0 : 1)]++;
+        v.land_x += x;
+        v.land_y += y;
       }
     }
+  }
+  if (v.land > 0) {
+    v.land_x /= static_cast<double>(v.land);
+    v.land_y /= static_cast<double>(v.land);
   }
   return v;
 }
@@ -469,6 +476,34 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   key("t");
   ASSERT_TRUE(settled_screenshot(main_window, &shot, &oblique)) << "the top view is not drawn";
   expect_plateau_upper_right(shot);
+
+  /* --- Shift-drag pans; the wheel zooms about the pointer --- */
+  // The pan first, down and right, so that the zoom after it keeps all the land in view.
+  const ViewPixels top = sort_view(shot);
+  sh("xdotool mousemove --window " + main_window + " 300 250 keydown shift mousedown 1");
+  for (int k = 1; k <= 4; k++) {
+    sh("xdotool mousemove --window " + main_window + " " + std::to_string(300 + 15 * k) + " " +
+       std::to_string(250 + 10 * k));
+    sleep_ms(40);
+  }
+  sh("xdotool mouseup 1 keyup shift");
+  Picture moved;
+  ASSERT_TRUE(settled_screenshot(main_window, &moved, &shot)) << "the shift-drag changed nothing";
+  const ViewPixels panned = sort_view(moved);
+  EXPECT_NEAR(panned.land_x - top.land_x, 60.0, 3.0) << "the land did not follow the pan";
+  EXPECT_NEAR(panned.land_y - top.land_y, 40.0, 3.0) << "the land did not follow the pan";
+  const int px = static_cast<int>(panned.land_x), py = kToolbar + static_cast<int>(panned.land_y);
+  sh("xdotool mousemove --window " + main_window + " " + std::to_string(px) + " " +
+     std::to_string(py) + " click 4 click 4 click 4");
+  Picture zoomed;
+  ASSERT_TRUE(settled_screenshot(main_window, &zoomed, &moved)) << "the wheel changed nothing";
+  const ViewPixels near = sort_view(zoomed);
+  EXPECT_GT(near.land, panned.land * 3 / 2) << "the wheel did not zoom in";
+  EXPECT_NEAR(near.land_x, panned.land_x, 4.0) << "the land under the pointer moved";
+  EXPECT_NEAR(near.land_y, panned.land_y, 4.0) << "the land under the pointer moved";
+  key("r");
+  key("t");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
 
   /* --- Wireframe, and heights x2: the status line says so --- */
   key("w");
