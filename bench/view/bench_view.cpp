@@ -9,7 +9,8 @@
 //                drawn: the view's copy of the mesh, normals, upload, draw. Goal: <= 0.5 s.
 //   orbit        one frame while orbiting (a 3-degree turn per frame), 60 frames a round,
 //                drawn coarse as the view draws while it moves. Goal: <= 33 ms (30 a second).
-//   still        one frame of the whole mesh, as the view draws it once it is still.
+//   still        the frame the view draws once it is still: the whole mesh, or a coarse level
+//                whose cells are no larger than two pixels.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <epoxy/gl.h>
@@ -155,8 +156,8 @@ int main(int argc, char **argv) {
   // CPU time counts the renderer's threads too; on a shared machine it says more than the clock.
   std::printf("first frame after a run: %.1f ms (CPU %.1f ms; median of %d)\n", median(first),
               median(first_cpu), rounds);
-  std::printf("still, the whole mesh: %.1f ms a frame (CPU %.1f ms)\n", median(whole),
-              median(whole_cpu));
+  std::printf("still frame (a level as fine as the screen shows): %.1f ms (CPU %.1f ms)\n",
+              median(whole), median(whole_cpu));
   std::printf("orbit: %.1f ms a frame, %.1f frames a second (CPU %.1f ms; median of %zu frames)\n",
               median(orbit), 1000.0 / median(orbit), median(orbit_cpu), orbit.size());
   modeler::mesh_destroy(mesh);
