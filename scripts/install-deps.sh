@@ -14,6 +14,11 @@ packages=(
   admesh
   libiso9660-dev
   xorriso
+  libgl-dev
+  libgl1-mesa-dri
+  libepoxy-dev
+  libglm-dev
+  fonts-dejavu-extra
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

@@ -6,7 +6,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Float_Input.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -22,6 +21,7 @@
 
 #include "modeler/services/value_text.h"
 #include "modeler/window/modal_answer.h"
+#include "modeler/window/path_dialog.h"
 
 namespace modeler {
 
@@ -177,8 +177,9 @@ void FormWindow::add_row(const XControl &c, int y) {
             Row *r = self->row_of(w);
             if (r == nullptr) return;
             const std::string now = self->panel_.values[r->control->cid].s;
-            const char *path = fl_file_chooser(r->control->label.c_str(), "*", now.c_str(), 0);
-            if (path != nullptr) self->type(*r->control, path);
+            std::string path;
+            if (ask_path(r->control->label, PathKind::save_file, now, "All files (*)", &path))
+              self->type(*r->control, path);
           },
           this);
       row.browse = browse;

@@ -5,12 +5,12 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Float_Input.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -24,14 +24,36 @@
 #include "modeler/batch/control_names.h"
 #include "modeler/services/rasters.h"
 #include "modeler/services/value_text.h"
+#include "modeler/window/field_text.h"
 #include "modeler/window/modal_answer.h"
+#include "modeler/window/path_dialog.h"
 
 namespace modeler {
 
 namespace {
 
-constexpr Fl_Font kFont = FL_HELVETICA;
 constexpr int kFontSize = 10;
+// A field's frame starts this far inside its control's box, so that a row text the module
+// ends at the control's left edge does not touch the field.
+constexpr int kFieldInset = 3;
+// The font FLTK's Helvetica would become here is wider than the panel's layout allows for:
+// the module places its texts by the widths the host measures, so one packaged font both
+// measures and draws every text of a panel.
+constexpr const char *kFontName = " DejaVu Sans Condensed";
+
+Fl_Font panel_font() {
+  static bool named = false;
+  if (!named) {
+    Fl::set_font(FL_FREE_FONT, kFontName);
+    named = true;
+  }
+  return FL_FREE_FONT;
+}
+
+// The width a field of this class leaves its text: its frame and the input's own margins.
+int text_room(const Fl_Widget &field) {
+  return field.w() - Fl::box_dw(field.box()) - 6;
+}
 
 bool alive(const Panel *panel) {
   const auto panels = live_panels();
@@ -54,7 +76,7 @@ class PanelView : public Fl_Widget {
       fl_draw_image(panel_.image.data(), x(), y(), panel_.image_w, panel_.image_h, 3,
                     panel_.image_w * 3);
     }
-    fl_font(kFont, kFontSize);
+    fl_font(panel_font(), kFontSize);
     // The module gives the top of each text.
     const int baseline = fl_height() - fl_descent();
     for (const PaintedText &t : panel_.texts) {
@@ -199,21 +221,24 @@ void PanelWindow::build_control(Control &c) {
     auto *label = new Fl_Box(x, y, panel_text_width(c.label.c_str()) + 4, 20);
     label->copy_label(c.label.c_str());
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    label->labelfont(panel_font());
     label->labelsize(kFontSize);
   }
   const int lw =
       c.label.empty() || cls == "ButtonControl" ? 0 : panel_text_width(c.label.c_str()) + 4;
-  const int fx = x + lw, fw = std::max(c.w - lw, 10);
+  const int fx = x + lw + kFieldInset, fw = std::max(c.w - lw - kFieldInset, 10);
 
   if (cls == "NumControl" || cls == "FloatControl") {
     Fl_Input *in = cls == "NumControl" ? static_cast<Fl_Input *>(new Fl_Int_Input(fx, y, fw, 20))
                                        : new Fl_Float_Input(fx, y, fw, 20);
+    in->textfont(panel_font());
     in->textsize(kFontSize);
     in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
     in->callback(cb_input, this);
     b.widget = in;
   } else if (cls == "DirControl") {
     auto *in = new Fl_Input(fx, y, fw - 20, 20);
+    in->textfont(panel_font());
     in->textsize(kFontSize);
     in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
     in->callback(cb_input, this);
@@ -223,8 +248,9 @@ void PanelWindow::build_control(Control &c) {
           auto *self = static_cast<PanelWindow *>(d);
           for (Binding &k : self->bindings_) {
             if (k.browse != w) continue;
-            const char *dir = fl_dir_chooser("Choose a folder", k.control->text_value.c_str(), 0);
-            if (dir != nullptr) self->type(*k.control, dir, k.widget);
+            std::string dir;
+            if (ask_path("Choose a folder", PathKind::folder, k.control->text_value, nullptr, &dir))
+              self->type(*k.control, dir, k.widget);
             return;
           }
         },
@@ -233,6 +259,7 @@ void PanelWindow::build_control(Control &c) {
     b.widget = in;
   } else if (cls == "PopupControl") {
     auto *choice = new Fl_Choice(fx, y, fw, 20);
+    choice->textfont(panel_font());
     choice->textsize(kFontSize);
     for (const std::string &item : c.items) {
       // Menu texts give '/', '&', '_' and '\\' meanings of their own: the item is shown as it is.
@@ -259,6 +286,7 @@ void PanelWindow::build_control(Control &c) {
       const int iw = panel_text_width(c.items[i].c_str()) + 16;
       auto *item = new Fl_Round_Button(ix, iy, c.vertical ? fw : iw, 20);
       item->copy_label(c.items[i].c_str());
+      item->labelfont(panel_font());
       item->labelsize(kFontSize);
       item->type(FL_RADIO_BUTTON);
       item->callback(
@@ -283,6 +311,7 @@ void PanelWindow::build_control(Control &c) {
   } else if (cls == "ButtonControl") {
     auto *button = new Fl_Button(x, y, c.w, 20);
     button->copy_label(c.label.c_str());
+    button->labelfont(panel_font());
     button->labelsize(kFontSize);
     button->callback(
         [](Fl_Widget *w, void *d) {
@@ -309,7 +338,11 @@ void PanelWindow::sync() {
     if (cls == "NumControl") {
       static_cast<Fl_Input *>(b.widget)->value(std::to_string(c.int_value).c_str());
     } else if (cls == "FloatControl") {
-      static_cast<Fl_Input *>(b.widget)->value(format_float(c.float_value).c_str());
+      auto *in = static_cast<Fl_Input *>(b.widget);
+      const std::string text =
+          number_that_fits(c.float_value, text_room(*in),
+                           [](const std::string &t) { return panel_text_width(t.c_str()); });
+      in->value(text.c_str());
     } else if (cls == "DirControl") {
       static_cast<Fl_Input *>(b.widget)->value(c.text_value.c_str());
     } else if (cls == "PopupControl") {
@@ -362,7 +395,7 @@ void print_panel(const Panel &panel, int result) {
 }  // namespace
 
 int panel_text_width(const char *text) {
-  fl_font(kFont, kFontSize);
+  fl_font(panel_font(), kFontSize);
   return static_cast<int>(fl_width(text) + 0.5);
 }
 

@@ -2,10 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
-#include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
@@ -20,6 +16,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/services/host.h"
 #include "modeler/window/form_window.h"
+#include "modeler/window/main_window.h"
 #include "modeler/window/panel_window.h"
 
 // FLTK's own, declared in FL/x.H, whose X11 macros would clash with the host's names.
@@ -111,70 +108,12 @@ void WindowFront::panel_changed(Panel &panel) {
   panel_window_changed(panel);
 }
 
-/* ---- The main window --------------------------------------------------------------------------
- */
-
 namespace {
 
 std::string working_directory() {
   char buf[PATH_MAX];
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
 }
-
-std::string summary_text(const HostMesh *mesh, int runs) {
-  const MeshSummary s = mesh_summary(mesh);
-  std::string text = runs == 0 ? "No run yet.\n" : "After run " + std::to_string(runs) + ":\n";
-  text += "points: " + std::to_string(s.points) + "\n";
-  text += "polygons: " + std::to_string(s.polygons) + "\n";
-  for (const auto &surface : s.surfaces)
-    text += "  surface \"" + surface.first + "\": " + std::to_string(surface.second) + "\n";
-  for (const auto &map : s.vertex_maps) text += "  vertex map " + map + "\n";
-  return text;
-}
-
-struct MainWindow {
-  Module *module = nullptr;
-  const LWServerRecord *server = nullptr;
-  Host *host = nullptr;
-  Fl_Double_Window *window = nullptr;
-  Fl_Button *run_button = nullptr;
-  Fl_Button *save_button = nullptr;
-  Fl_Multiline_Output *summary = nullptr;
-  int runs = 0;
-  bool running = false;
-
-  void run_command() {
-    if (running) return;
-    running = true;
-    run_button->deactivate();
-    save_button->deactivate();
-    const int rc =
-        module->activate(*server, LW_COMMAND_VERSION, host->global_function(), host->command());
-    host->end_activation();
-    running = false;
-    runs++;
-    const MeshSummary s = mesh_summary(host->mesh());
-    std::printf("run %d: %zu points, %zu polygons\n", runs, s.points, s.polygons);
-    if (rc != 0) std::printf("run %d: the activation returned %d\n", runs, rc);
-    std::fflush(stdout);
-    summary->value(summary_text(host->mesh(), runs).c_str());
-    run_button->activate();
-    save_button->activate();
-  }
-
-  void save() {
-    const char *path = fl_file_chooser("Save the mesh (.obj or .glb)", "*.{obj,glb}", "mesh.obj");
-    if (path == nullptr) return;
-    std::string why;
-    if (!mesh_save(host->mesh(), path, &why)) {
-      fl_message_title("Error");
-      fl_alert("Cannot save %s:\n%s", path, why.c_str());
-    } else {
-      std::printf("saved %s\n", path);
-      std::fflush(stdout);
-    }
-  }
-};
 
 }  // namespace
 
@@ -208,35 +147,10 @@ int run_windowed(const HostOptions &options) {
   for (const auto &name : options.withheld_services) host.withhold_service(name);
 
   /* --- The window --- */
-  MainWindow main;
-  main.module = module.get();
-  main.server = server;
-  main.host = &host;
-  Fl_Double_Window window(420, 260, "Modeler");
-  main.window = &window;
-  main.run_button = new Fl_Button(10, 10, 130, 30);
-  main.run_button->copy_label(options.server_name.c_str());
-  main.run_button->callback(
-      [](Fl_Widget *, void *d) { static_cast<MainWindow *>(d)->run_command(); }, &main);
-  main.save_button = new Fl_Button(150, 10, 130, 30, "Save...");
-  main.save_button->callback([](Fl_Widget *, void *d) { static_cast<MainWindow *>(d)->save(); },
-                             &main);
-  auto *quit = new Fl_Button(290, 10, 120, 30, "Quit");
-  quit->callback([](Fl_Widget *, void *d) { static_cast<Fl_Window *>(d)->hide(); }, &window);
-  main.summary = new Fl_Multiline_Output(10, 50, 400, 200);
-  main.summary->textsize(12);
-  main.summary->value(summary_text(host.mesh(), 0).c_str());
-  window.end();
-  window.callback(
-      [](Fl_Widget *w, void *d) {
-        // Escape does not quit the host; a run in progress keeps the window.
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        if (static_cast<MainWindow *>(d)->running) return;
-        w->hide();
-      },
-      &main);
-  window.show();
-  Fl::run();
+  {
+    MainWindow main(*module, *server, host, options.server_name);
+    main.run();
+  }
 
   /* --- The end --- */
   if (!options.save_path.empty()) {

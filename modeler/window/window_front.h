@@ -1,18 +1,19 @@
 /*
  * window_front.h - the host stand-in with real windows (FLTK).
  *
- * run_windowed() opens the host's main window: a button per command ("Orogena"), a summary
- * of the mesh the host holds (points, polygons, surfaces, vertex maps) and "Save..." to write
- * it (OBJ or GLB by extension). Running the command activates the module; every panel it opens
- * then becomes a real modal window:
+ * run_windowed() opens the host's main window (main_window.h): the command buttons
+ * ("Orogena", Save..., Quit), a 3D view of the mesh the host holds (mesh_view.h) and a status
+ * line. Running the command activates the module; every panel it opens then becomes a real
+ * modal window:
  *
  *   classic panels  the panel's own image (painted boxes, blitted rasters) under its painted
  *                   row texts, one FLTK widget per control at its pixel position, OK / Cancel;
- *                   mouse events reach the module with the IQ_* / MOUSE_* qualifier bits;
- *   form panels     the controls by group, switches that enable others, colour pickers,
- *                   file choosers, OK / Cancel;
- *   messages        message boxes; the monitor a progress window;
- *   the keyboard    the real Escape key, read at the moment of each abort poll.
+ *                   texts measured and drawn in one packaged font, numbers rounded to what
+ *                   their fields can show; mouse events reach the module with the IQ_* / MOUSE_*
+ * qualifier bits; form panels     the controls by group, switches that enable others, colour
+ * pickers, file dialogs that take a typed path (path_dialog.h), OK / Cancel; messages message
+ * boxes; the monitor a progress window; the keyboard    the real Escape key, read at the moment of
+ * each abort poll.
  *
  * Whatever a person does goes through the host's input functions (services/panels.h,
  * services/xpanel.h), exactly as the batch front's script lines do. When a panel closes its

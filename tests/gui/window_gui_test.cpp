@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,11 @@ namespace {
 const std::string kBin = TEST_BIN_DIR;
 
 using Rgb = std::array<int, 3>;
+
+// The main window: the view lies between the command buttons and the status line, and an
+// empty view shows this background.
+constexpr int kToolbar = 50, kStatus = 26;
+const Rgb kBackground = {46, 52, 64};
 
 // The canvas palette, written out here from its table rather than taken from the module.
 Rgb palette(int v) {
@@ -205,6 +211,13 @@ class WindowedHost : public ::testing::Test {
     return false;
   }
 
+  // Keys go to the window under the pointer; the view draws the whole mesh once it has been
+  // still for a moment.
+  void press_key(const std::string &win, const char *key) {
+    sh("xdotool mousemove --window " + win + " 400 300 key " + key);
+    sleep_ms(600);
+  }
+
   void click(const std::string &win, int x, int y) {
     sh("xdotool mousemove --window " + win + " " + std::to_string(x) + " " + std::to_string(y) +
        " click 1");
@@ -217,26 +230,122 @@ class WindowedHost : public ::testing::Test {
     return read_ppm(path, p);
   }
 
-  void write_data() {
+  // A screenshot of a picture that has stopped changing (two in a row alike) and, when
+  // `unlike` is given, differs from it: so that neither a frame still on its way on a busy
+  // machine nor the picture from before an input not yet handled is taken for the answer.
+  bool settled_screenshot(const std::string &win, Picture *p, const Picture *unlike = nullptr) {
+    Picture last;
+    return wait_until(
+        [&] {
+          if (!screenshot(win, p)) return false;
+          const bool still = !last.rgb.empty() && p->rgb == last.rgb;
+          last = *p;
+          return still && (unlike == nullptr || p->rgb != unlike->rgb);
+        },
+        8000);
+  }
+
+  void write_data(const std::function<float(double lon, double lat)> &elevation) {
     std::vector<char> image(4096 * 4096);
     for (int r = 0; r < 4096; r++)
       for (int c = 0; c < 4096; c++) image[r * 4096 + c] = static_cast<char>(preview_byte(r, c));
     std::ofstream(dir_ + "/DEMPrev_GTOPO30.raw", std::ios::binary)
         .write(image.data(), image.size());
-    // One tile under the area the band will select: a gentle slope up to the north-east.
+    // One tile under the area the band will select, from a relief of quarter degrees.
     sample::Relief relief;
-    relief.cols = 361;
-    relief.rows = 181;
+    relief.cols = 1441;
+    relief.rows = 721;
     relief.lon0 = -180.0;
     relief.lat0 = -90.0;
-    relief.lon_step = relief.lat_step = 1.0;
+    relief.lon_step = relief.lat_step = 0.25;
     for (int r = 0; r < relief.rows; r++)
-      for (int c = 0; c < relief.cols; c++) relief.z.push_back(100.0f + 10.0f * (c + r));
+      for (int c = 0; c < relief.cols; c++)
+        relief.z.push_back(elevation(relief.lon0 + 0.25 * c, relief.lat0 + 0.25 * r));
     sample::TileSpec tile;
     ASSERT_TRUE(sample::find_gtopo30_tile("W020N90", &tile));
     std::string why;
     ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/tiles'").c_str()), 0);
     ASSERT_TRUE(sample::write_gtopo30_tile(dir_ + "/tiles", tile, relief, nullptr, &why)) << why;
+  }
+
+  // Opens Orogena's panel from the main window, switches to "USGS DEM", checks the map
+  // canvas against the palette, types the tile folder, drags a band over the world map from
+  // canvas (2, 70) to (10, 90), inside tile W020N90 (2.8125 E to 14.0625 E, 81.5625 N to
+  // 53.4375 N), and presses OK.
+  void import_band(const std::string &main_window, bool geocentric = false) {
+    /* --- Open the panel and switch to "USGS DEM" --- */
+    click(main_window, 70, 25);
+    const std::string panel = window("Orogena");
+    ASSERT_FALSE(panel.empty());
+    /* --- Row texts keep clear of the fields they name --- */
+    // Left edges of fields with a row text before them: those the module ends at the field's
+    // edge (Data Type ... Scale X), and those it starts at a fixed place ("Lat.", "Y", "Z").
+    const int fields[][2] = {{120, 14},  {120, 38},  {120, 62},  {120, 86},
+                             {120, 110}, {120, 134}, {120, 182}, {120, 206},
+                             {220, 206}, {120, 230}, {220, 230}, {320, 230}};
+    uint8_t bg[3];
+    modeler::background_rgb(bg);
+    const Rgb panel_bg = {bg[0], bg[1], bg[2]};
+    Picture look;
+    ASSERT_TRUE(wait_until([&] { return screenshot(panel, &look) && look.w >= 540; }, 5000));
+    for (const auto &f : fields)
+      for (int x = f[0] + 1; x <= f[0] + 2; x++)
+        for (int y = f[1] + 3; y < f[1] + 17; y++)
+          ASSERT_EQ(look.at(x, y), panel_bg) << "a row text touches the field at (" << f[0] << ", "
+                                             << f[1] << "): pixel (" << x << ", " << y << ")";
+    /* --- The canvas shows the preview through the palette --- */
+    // Zoom 0 and the starting scroll: canvas column i shows preview column 2048 + 16 i (round
+    // the globe), canvas row j preview row 16 j. The canvas is blitted at panel (120, 300).
+    Picture shot;
+    int checked = 0, wrong = -1;
+    auto check_canvas = [&] {
+      checked = 0;
+      wrong = 0;
+      if (!screenshot(panel, &shot) || shot.w < 540 || shot.h < 560) return false;
+      for (int j = 0; j < 256; j += 5) {
+        for (int i = 0; i < 256; i += 3) {
+          const Rgb want = palette(preview_byte(16 * j, (2048 + 16 * i) % 4096));
+          if (shot.at(120 + i, 300 + j) != want) wrong++;
+          checked++;
+        }
+      }
+      return wrong == 0;
+    };
+    // A busy machine may show the popup's menu late: a person who sees the old map tries again.
+    for (int attempt = 0; attempt < 3 && !check_canvas(); attempt++) {
+      click(panel, 200, 18);  // the "Data Type" popup opens its menu on the current item
+      sleep_ms(300 + 400 * attempt);
+      sh("xdotool key Down Return");
+      wait_until([&] { return check_canvas(); }, 3000);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked << " canvas pixels";
+
+    click(panel, 300, 42);  // "Data Directory"
+    sh("xdotool type --delay 5 '" + dir_ + "/tiles/'");
+    sh("xdotool key Return");
+
+    /* --- Drag a band from canvas (2, 70) to (10, 90), inside tile W020N90 --- */
+    sh("xdotool mousemove --window " + panel + " 122 370 mousedown 1");
+    for (int k = 1; k <= 4; k++) {
+      sh("xdotool mousemove --window " + panel + " " + std::to_string(122 + 2 * k) + " " +
+         std::to_string(370 + 5 * k));
+      sleep_ms(50);
+    }
+    uint8_t band[3];
+    modeler::palette_rgb(LWP_TEXT, band);
+    const Rgb band_rgb = {band[0], band[1], band[2]};
+    EXPECT_TRUE(wait_until(
+        [&] { return screenshot(panel, &shot) && shot.at(120 + 6, 300 + 70) == band_rgb; }, 5000))
+        << "the band's top side is not drawn";
+    sh("xdotool mouseup 1");
+    sleep_ms(300);
+    if (geocentric) {
+      click(panel, 200, 186);  // the "Coordinate" popup, on "PROJECTION"
+      sleep_ms(300);
+      sh("xdotool key Down Return");
+      sleep_ms(300);
+    }
+    click(panel, 392, 580);  // OK
   }
 
   test_support::TempDir temp_{"window_gui"};
@@ -245,7 +354,10 @@ class WindowedHost : public ::testing::Test {
 };
 
 TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
-  write_data();
+  // A gentle slope up to the north-east.
+  write_data([](double lon, double lat) {
+    return static_cast<float>(100.0 + 10.0 * (lon + 180.0) + 10.0 * (lat + 90.0));
+  });
   start_modeler("--save mesh.obj");
   const std::string main_window = window("Modeler");
   ASSERT_FALSE(main_window.empty())
@@ -253,57 +365,7 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
       << (waitpid(modeler_pid_, nullptr, WNOHANG) == 0 ? "running" : "ended") << ": "
       << read_file(dir_ + "/err.txt") << read_file(dir_ + "/xvfb.txt");
 
-  /* --- Open the panel and switch to "USGS DEM" --- */
-  click(main_window, 70, 25);
-  const std::string panel = window("Orogena");
-  ASSERT_FALSE(panel.empty());
-  /* --- The canvas shows the preview through the palette --- */
-  // Zoom 0 and the starting scroll: canvas column i shows preview column 2048 + 16 i (round
-  // the globe), canvas row j preview row 16 j. The canvas is blitted at panel (120, 300).
-  Picture shot;
-  int checked = 0, wrong = -1;
-  auto check_canvas = [&] {
-    checked = 0;
-    wrong = 0;
-    if (!screenshot(panel, &shot) || shot.w < 540 || shot.h < 560) return false;
-    for (int j = 0; j < 256; j += 5) {
-      for (int i = 0; i < 256; i += 3) {
-        const Rgb want = palette(preview_byte(16 * j, (2048 + 16 * i) % 4096));
-        if (shot.at(120 + i, 300 + j) != want) wrong++;
-        checked++;
-      }
-    }
-    return wrong == 0;
-  };
-  // A busy machine may show the popup's menu late: a person who sees the old map tries again.
-  for (int attempt = 0; attempt < 3 && !check_canvas(); attempt++) {
-    click(panel, 200, 18);  // the "Data Type" popup opens its menu on the current item
-    sleep_ms(300 + 400 * attempt);
-    sh("xdotool key Down Return");
-    wait_until([&] { return check_canvas(); }, 3000);
-  }
-  EXPECT_EQ(wrong, 0) << "of " << checked << " canvas pixels";
-
-  click(panel, 300, 42);  // "Data Directory"
-  sh("xdotool type --delay 5 '" + dir_ + "/tiles/'");
-  sh("xdotool key Return");
-
-  /* --- Drag a band from canvas (2, 70) to (10, 90), inside tile W020N90 --- */
-  sh("xdotool mousemove --window " + panel + " 122 370 mousedown 1");
-  for (int k = 1; k <= 4; k++) {
-    sh("xdotool mousemove --window " + panel + " " + std::to_string(122 + 2 * k) + " " +
-       std::to_string(370 + 5 * k));
-    sleep_ms(50);
-  }
-  uint8_t band[3];
-  modeler::palette_rgb(LWP_TEXT, band);
-  const Rgb band_rgb = {band[0], band[1], band[2]};
-  EXPECT_TRUE(wait_until(
-      [&] { return screenshot(panel, &shot) && shot.at(120 + 6, 300 + 70) == band_rgb; }, 5000))
-      << "the band's top side is not drawn";
-  sh("xdotool mouseup 1");
-  sleep_ms(300);
-  click(panel, 392, 580);  // OK
+  import_band(main_window);
 
   /* --- The panel showed the new area, and the import ran --- */
   ASSERT_TRUE(wait_output("run 1:"))
@@ -334,6 +396,242 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
   for (size_t at = obj.find("\nv "); at != std::string::npos; at = obj.find("\nv ", at + 1))
     vertices++;
   EXPECT_EQ(vertices, 2500u);
+}
+
+// Pixels of the 3D view in a screenshot of the main window, sorted by what they show.
+struct ViewPixels {
+  int x0 = 0, y0 = 0, w = 0, h = 0;  // the view's box in the screenshot
+  long background = 0, land = 0, sea = 0;
+  long land_in_quadrant[4] = {0, 0, 0, 0};  // upper left, upper right, lower left, lower right
+  double land_x = 0, land_y = 0;            // the land's centroid, in view pixels
+  int mesh_left = 1 << 30, mesh_right = -1, mesh_top = 1 << 30, mesh_bottom = -1;
+};
+
+// Land is drawn greenish, sea blue (shaded, so told apart by their hue); anything else that
+// is not the background counts to neither but to the mesh's box.
+ViewPixels sort_view(const Picture &p) {
+  ViewPixels v;
+  v.x0 = 0;
+  v.y0 = kToolbar;
+  v.w = p.w;
+  v.h = p.h - kToolbar - kStatus;
+  for (int y = 0; y < v.h; y++) {
+    for (int x = 0; x < v.w; x++) {
+      const Rgb c = p.at(v.x0 + x, v.y0 + y);
+      if (c == kBackground) {
+        v.background++;
+        continue;
+      }
+      v.mesh_left = std::min(v.mesh_left, x);
+      v.mesh_right = std::max(v.mesh_right, x);
+      v.mesh_top = std::min(v.mesh_top, y);
+      v.mesh_bottom = std::max(v.mesh_bottom, y);
+      if (c[2] > c[1] + 20 && c[2] > c[0] + 40) {
+        v.sea++;
+      } else if (c[1] > c[2] + 20) {
+        v.land++;
+        v.land_in_quadrant[(y < v.h / 2 ? 0 : 2) + (x < v.w / 2 ? 0 : 1)]++;
+        v.land_x += x;
+        v.land_y += y;
+      }
+    }
+  }
+  if (v.land > 0) {
+    v.land_x /= static_cast<double>(v.land);
+    v.land_y /= static_cast<double>(v.land);
+  }
+  return v;
+}
+
+// Sea everywhere but a high plateau in the north-east quarter of the band's area
+// (centre 8.4375 E, 67.5 N).
+float plateau_in_the_north_east(double lon, double lat) {
+  return lon > 9.0 && lat > 69.0 && lon < 40.0 && lat < 89.0 ? 2500.0f : 0.0f;
+}
+
+// The plateau fixture in the top view: sea round it, its land in the upper-right quadrant.
+void expect_plateau_upper_right(const Picture &shot) {
+  const ViewPixels top = sort_view(shot);
+  EXPECT_GT(top.sea, 2000) << "the sea is not drawn as water";
+  EXPECT_GT(top.land, 500) << "the plateau is not drawn as land";
+  EXPECT_GT(top.land_in_quadrant[1], top.land * 95 / 100)
+      << "land: upper left " << top.land_in_quadrant[0] << ", upper right "
+      << top.land_in_quadrant[1] << ", lower left " << top.land_in_quadrant[2] << ", lower right "
+      << top.land_in_quadrant[3];
+}
+
+TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
+  write_data(plateau_in_the_north_east);
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  import_band(main_window);
+  ASSERT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+
+  /* --- Top view: the plateau's land lies in the upper-right quadrant --- */
+  Picture shot, oblique;
+  const auto key = [&](const char *k) { press_key(main_window, k); };
+  ASSERT_TRUE(settled_screenshot(main_window, &oblique));
+  key("t");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot, &oblique)) << "the top view is not drawn";
+  expect_plateau_upper_right(shot);
+
+  /* --- Shift-drag pans; the wheel zooms about the pointer --- */
+  // The pan first, down and right, so that the zoom after it keeps all the land in view.
+  const ViewPixels top = sort_view(shot);
+  sh("xdotool mousemove --window " + main_window + " 300 250 keydown shift mousedown 1");
+  for (int k = 1; k <= 4; k++) {
+    sh("xdotool mousemove --window " + main_window + " " + std::to_string(300 + 15 * k) + " " +
+       std::to_string(250 + 10 * k));
+    sleep_ms(40);
+  }
+  sh("xdotool mouseup 1 keyup shift");
+  Picture moved;
+  ASSERT_TRUE(settled_screenshot(main_window, &moved, &shot)) << "the shift-drag changed nothing";
+  const ViewPixels panned = sort_view(moved);
+  EXPECT_NEAR(panned.land_x - top.land_x, 60.0, 3.0) << "the land did not follow the pan";
+  EXPECT_NEAR(panned.land_y - top.land_y, 40.0, 3.0) << "the land did not follow the pan";
+  const int px = static_cast<int>(panned.land_x), py = kToolbar + static_cast<int>(panned.land_y);
+  sh("xdotool mousemove --window " + main_window + " " + std::to_string(px) + " " +
+     std::to_string(py) + " click 4 click 4 click 4");
+  Picture zoomed;
+  ASSERT_TRUE(settled_screenshot(main_window, &zoomed, &moved)) << "the wheel changed nothing";
+  const ViewPixels near = sort_view(zoomed);
+  EXPECT_GT(near.land, panned.land * 3 / 2) << "the wheel did not zoom in";
+  EXPECT_NEAR(near.land_x, panned.land_x, 4.0) << "the land under the pointer moved";
+  EXPECT_NEAR(near.land_y, panned.land_y, 4.0) << "the land under the pointer moved";
+  key("r");
+  key("t");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
+
+  /* --- Wireframe, and heights x2: the status line says so --- */
+  key("w");
+  EXPECT_TRUE(wait_output("   wireframe\n")) << read_file(dir_ + "/out.txt");
+  Picture wire;
+  ASSERT_TRUE(settled_screenshot(main_window, &wire, &shot)) << "the wireframe is not drawn";
+  EXPECT_GT(sort_view(wire).background, sort_view(shot).background + 1000)
+      << "the wireframe hides no less than the filled mesh";
+  key("w");
+  key("e");
+  EXPECT_TRUE(wait_output("heights x2\n")) << read_file(dir_ + "/out.txt");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));  // still the top view
+
+  /* --- An orbit drag changes the picture --- */
+  sh("xdotool mousemove --window " + main_window + " 400 300 mousedown 1");
+  for (int k = 1; k <= 6; k++) {
+    sh("xdotool mousemove --window " + main_window + " " + std::to_string(400 + 20 * k) + " " +
+       std::to_string(300 + 8 * k));
+    sleep_ms(40);
+  }
+  sh("xdotool mouseup 1");
+  sleep_ms(600);
+  Picture turned;
+  EXPECT_TRUE(settled_screenshot(main_window, &turned, &shot)) << "the orbit drag changed nothing";
+  ASSERT_EQ(turned.rgb.size(), shot.rgb.size());
+  long changed = 0;
+  for (int y = kToolbar; y < shot.h - kStatus; y++)
+    for (int x = 0; x < shot.w; x++) changed += turned.at(x, y) != shot.at(x, y);
+  EXPECT_GT(changed, static_cast<long>(shot.w) * (shot.h - kToolbar - kStatus) / 20)
+      << "pixels changed by the orbit drag";
+
+  /* --- Narrower than tall, and wider: the mesh stays whole in view --- */
+  for (const std::array<int, 2> size : {std::array<int, 2>{460, 700}, {900, 360}}) {
+    key("r");
+    sh("xdotool windowsize " + main_window + " " + std::to_string(size[0]) + " " +
+       std::to_string(size[1]));
+    // The window, then the view, take the new size: the picture that stops changing counts.
+    ViewPixels v;
+    Picture last;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          if (!screenshot(main_window, &shot) || shot.w != size[0] || shot.h != size[1])
+            return false;
+          const bool still = shot.rgb == last.rgb;
+          last = shot;
+          v = sort_view(shot);
+          return still && v.land + v.sea > 1000;
+        },
+        8000))
+        << "window " << size[0] << " x " << size[1] << ": the mesh is not in view";
+    EXPECT_GT(v.mesh_left, 0) << size[0] << " x " << size[1];
+    EXPECT_GT(v.mesh_top, 0) << size[0] << " x " << size[1];
+    EXPECT_LT(v.mesh_right, v.w - 1) << size[0] << " x " << size[1];
+    EXPECT_LT(v.mesh_bottom, v.h - 1) << size[0] << " x " << size[1];
+  }
+
+  /* --- Save... to a typed full path; the status line names it --- */
+  const std::string saved = dir_ + "/meshes/terrain.obj";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/meshes'").c_str()), 0);
+  const auto save_as = [&](const std::string &path) {
+    click(main_window, 215, 25);
+    const std::string dialog = window("Save the mesh");
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    // Real key presses, to the window under the pointer.
+    sh("xdotool mousemove --window " + dialog + " 200 80 type --delay 5 '" + path + "'");
+    sh("xdotool key Return");
+  };
+  save_as(saved);
+  EXPECT_TRUE(wait_output("status: ")) << read_file(dir_ + "/out.txt");
+  EXPECT_TRUE(wait_output("saved " + saved + " (", 10000)) << read_file(dir_ + "/out.txt");
+  EXPECT_NE(read_file(saved).find("\nf "), std::string::npos) << "no faces in " << saved;
+
+  /* --- A save that fails says so in a message box; the status line keeps the last save --- */
+  save_as(dir_ + "/no-such-folder/terrain.obj");
+  const std::string error_box = window("Error");
+  EXPECT_FALSE(error_box.empty()) << "no message box for a failed save";
+  if (!error_box.empty()) sh("xdotool mousemove --window " + error_box + " 20 20 key Return");
+  /* --- A cancelled dialog changes nothing --- */
+  click(main_window, 215, 25);
+  const std::string dialog = window("Save the mesh");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  sh("xdotool mousemove --window " + dialog + " 200 80 type --delay 5 '" + dir_ +
+     "/cancelled.obj'");
+  sh("xdotool key Escape");
+  EXPECT_TRUE(wait_until([&] { return window("Save the mesh", 100).empty(); }, 3000))
+      << "Escape does not close the save dialog";
+  EXPECT_NE(access((dir_ + "/cancelled.obj").c_str(), F_OK), 0) << "a cancelled save wrote";
+
+  const std::string out = read_file(dir_ + "/out.txt");
+  EXPECT_EQ(out.find("saved " + dir_ + "/no-such-folder"), std::string::npos) << out;
+  const size_t saved_line = out.find("\nsaved " + saved + "\n");
+  ASSERT_NE(saved_line, std::string::npos) << out;
+  EXPECT_EQ(out.rfind("status: "), out.find("status: ", saved_line)) << out;
+}
+
+// A geocentric cap lies 6,400 km from the host's origin: the view turns it so that its own up
+// is up and north is at the top of the top view.
+TEST_F(WindowedHost, TheTopViewOfACapOnTheGlobeHasNorthUp) {
+  write_data(plateau_in_the_north_east);
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  import_band(main_window, /*geocentric=*/true);
+  ASSERT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+  ASSERT_TRUE(wait_output("#3 \"Coordinate\" = \"GEOCENTRIC\"")) << read_file(dir_ + "/out.txt");
+  Picture oblique, shot;
+  ASSERT_TRUE(settled_screenshot(main_window, &oblique));
+  press_key(main_window, "t");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot, &oblique)) << "the top view is not drawn";
+  expect_plateau_upper_right(shot);
+}
+
+TEST_F(WindowedHost, AnEmptyMeshDrawsTheEmptyBackground) {
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  Picture shot;
+  ViewPixels v;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        if (!screenshot(main_window, &shot)) return false;
+        v = sort_view(shot);
+        return v.background == static_cast<long>(v.w) * v.h;
+      },
+      5000))
+      << v.background << " of " << v.w * v.h << " view pixels are the background";
+  EXPECT_TRUE(wait_output("status: points 0   polygons 0")) << read_file(dir_ + "/out.txt");
 }
 
 }  // namespace
