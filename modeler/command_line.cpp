@@ -1,5 +1,7 @@
 #include "modeler/command_line.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -124,6 +126,21 @@ CommandLineStop usage_error(const std::string &program, const std::string &reaso
 int print_stop(const CommandLineStop &stop) {
   std::fputs(stop.text.c_str(), stop.status == EXIT_DONE ? stdout : stderr);
   return stop.status;
+}
+
+void add_stl_base_option(CLI::App &app, double *depth) {
+  app.add_option("--stl-base", *depth,
+                 "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
+                 "units (default: a twentieth of the longer side)")
+      ->type_name("DEPTH")
+      ->check(CLI::Validator(
+          [](std::string &text) {
+            char *end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool ok = end != text.c_str() && *end == '\0' && value > 0 && value < 1e30;
+            return ok ? std::string() : "'" + text + "' is not a positive number of metres";
+          },
+          "DEPTH > 0"));
 }
 
 }  // namespace modeler

@@ -34,6 +34,9 @@ std::string version_text(const std::string &program);
 // Adds --version and the exit codes to `app`, whose name is the program as users type it.
 void add_common_options(CLI::App &app);
 
+// --stl-base DEPTH, which `modeler` and `modeler import` both take.
+void add_stl_base_option(CLI::App &app, double *depth);
+
 // A check for options whose value names something: an empty word is refused.
 CLI::Validator not_empty();
 

@@ -51,6 +51,7 @@ bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLine
       ->type_name("NAME")
       ->allow_extra_args(false)
       ->check(not_empty());
+  add_stl_base_option(app, &options->stl_base_depth);
   app.add_flag("-q,--quiet", options->quiet, "No progress bar and no per-run summary");
   return parse_command_line(app, argc, argv, stop);
 }

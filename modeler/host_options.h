@@ -2,7 +2,7 @@
  * host_options.h - what the modeler command line tells the host, for either front.
  *
  *   modeler [--batch SCRIPT] [--save FILE] [--images DIR] [--module PATH] [--withhold NAME]...
- *           [-q] [--help] [--version]
+ *           [--stl-base DEPTH] [-q] [--help] [--version]
  *
  * --module defaults to orogena.so beside the executable, --images to the working directory.
  * --withhold makes the global function give null for that service name (a host without it).
@@ -26,6 +26,7 @@ struct HostOptions {
   std::vector<std::string> withheld_services;
   std::string server_name = "Orogena";  // the "CommandSequence" server that `run` activates
   bool quiet = false;                   // -q: no progress bar, no per-run summary
+  double stl_base_depth = -1.0;         // --stl-base; negative: the writer's default
 };
 
 // Parses argv[1..]. True to go on; false with *stop filled: --help, --version, or a bad

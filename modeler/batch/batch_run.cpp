@@ -93,6 +93,9 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
   BatchFront front(std::move(actions));
   if (options.quiet) front.hide_progress();
   Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
+  MeshSaveOptions save_options;
+  save_options.stl_base_depth = options.stl_base_depth;
+  mesh_set_save_options(host.mesh(), save_options);
   for (const auto &name : options.withheld_services) host.withhold_service(name);
 
   while (const Action *action = front.take_action()) {

@@ -191,6 +191,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req, CommandLineSto
                  "The plug-in module (default: orogena.so beside modeler)")
       ->type_name("PATH")
       ->check(not_empty());
+  add_stl_base_option(app, &req->stl_base_depth);
   app.add_flag("-q,--quiet", req->quiet, "No progress bar and no summary; errors still show");
   app.add_flag("--show-script", req->show_script,
                "Print the batch script that would be typed, and stop");

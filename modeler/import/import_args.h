@@ -41,6 +41,7 @@ struct ImportRequest {
   std::string module_path;
   std::string save_path;
   bool quiet = false;
+  double stl_base_depth = -1.0;  // --stl-base; negative: the writer\'s default
   bool show_script = false;
 };
 

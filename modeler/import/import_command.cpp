@@ -141,6 +141,7 @@ int import_command_main(int argc, char **argv) {
   options.images_dir = request.images_dir;
   options.module_path = request.module_path;
   options.quiet = request.quiet;
+  options.stl_base_depth = request.stl_base_depth;
   BatchRun run;
   run.program = k_program;
   run.print_runs = false;  // the summary below says more

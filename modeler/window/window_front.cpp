@@ -144,6 +144,9 @@ int run_windowed(const HostOptions &options) {
   /* --- The host --- */
   WindowFront front;
   Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
+  MeshSaveOptions save_options;
+  save_options.stl_base_depth = options.stl_base_depth;
+  mesh_set_save_options(host.mesh(), save_options);
   for (const auto &name : options.withheld_services) host.withhold_service(name);
 
   /* --- The window --- */

@@ -85,6 +85,8 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler", "--batch script.txt --save out.dxf", 2,
        "--save: 'out.dxf': the mesh formats are .obj, .glb"},
       {"modeler", "--batch script.txt --save no/x.obj", 4, "--save: 'no/x.obj': no folder 'no'"},
+      {"modeler", "--batch script.txt --stl-base -3", 2,
+       "--stl-base: '-3' is not a positive number of metres"},
       {"modeler", "--batch=script.txt --save=kept.obj", 1,
        "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
        "written"},
@@ -98,6 +100,8 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler import",
        "--type gtopo30 --dir tiles --center 100 30 --size 1 1 --grid 120 --save x.obj", 2,
        "--grid takes 2 values (COLS ROWS), got 1: '120'", "--save'"},
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.stl --stl-base=0", 2,
+       "--stl-base: '0' is not a positive number of metres"},
       {"modeler import", "--type dem --dir tiles" + kArea + " --save x.obj", 2,
        "--type: 'dem' is neither gtopo30 nor gsi"},
       {"modeler import",

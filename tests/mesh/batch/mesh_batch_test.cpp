@@ -4,11 +4,14 @@
 #include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +140,26 @@ TEST_F(MeshBatch, ImportSavedAsAPrintableStl) {
   // 49 x 49-cell outline for the walls.
   EXPECT_EQ(count, 2u * 4802 + 2u * 4 * 49);
   EXPECT_EQ(std::filesystem::file_size(path), 84u + 50u * count);
+
+  // --stl-base sets how far the base lies below the lowest point: the solid stands on z = 0,
+  // so its top rises by exactly the change of depth.
+  auto top = [&](const std::string &args) {
+    Outcome saved = run(script(""), "--save terrain.stl " + args);
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    std::ifstream stl(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(stl)),
+                            std::istreambuf_iterator<char>());
+    float highest = 0;
+    for (std::size_t at = 84 + 12; at + 36 <= bytes.size(); at += 50) {
+      for (int corner = 0; corner < 3; ++corner) {
+        float z;
+        std::memcpy(&z, bytes.data() + at + 12 * corner + 8, 4);
+        highest = std::max(highest, z);
+      }
+    }
+    return highest;
+  };
+  EXPECT_NEAR(top("--stl-base 9000") - top("--stl-base 1000"), 8000.0f, 0.5f);
 }
 
 TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {
