@@ -14,9 +14,14 @@ namespace modeler {
 namespace {
 
 std::set<LWRaster *> g_rasters;
+// The raster last found alive: a canvas redraw asks about the same one for every pixel.
+LWRaster *g_last_alive = nullptr;
 
 bool alive(LWRasterID raster) {
-  return raster != nullptr && g_rasters.count(raster) != 0;
+  if (raster != nullptr && raster == g_last_alive) return true;
+  if (raster == nullptr || g_rasters.count(raster) == 0) return false;
+  g_last_alive = raster;
+  return true;
 }
 
 // A live raster that keeps pixels (one created for a front that shows none keeps none).
@@ -154,6 +159,7 @@ LWRasterID create(int w, int h, int flags) {
 void destroy(LWRasterID raster) {
   if (!alive(raster)) return;
   g_rasters.erase(raster);
+  if (g_last_alive == raster) g_last_alive = nullptr;
   delete raster;
 }
 
@@ -191,6 +197,7 @@ int live_raster_count() {
 void destroy_all_rasters() {
   for (LWRaster *r : g_rasters) delete r;
   g_rasters.clear();
+  g_last_alive = nullptr;
 }
 
 void palette_rgb(int color, uint8_t rgb[3]) {
