@@ -17,11 +17,14 @@ std::set<LWRaster *> g_rasters;
 // The raster last found alive: a canvas redraw asks about the same one for every pixel.
 LWRaster *g_last_alive = nullptr;
 
-bool alive(LWRasterID raster) {
-  if (raster != nullptr && raster == g_last_alive) return true;
+bool find_alive(LWRasterID raster) {
   if (raster == nullptr || g_rasters.count(raster) == 0) return false;
   g_last_alive = raster;
   return true;
+}
+
+inline bool alive(LWRasterID raster) {
+  return (raster != nullptr && raster == g_last_alive) || find_alive(raster);
 }
 
 // A live raster that keeps pixels (one created for a front that shows none keeps none).
