@@ -93,18 +93,25 @@ if base_dir:
 cases.append(("gdalwarp -r average, same area at 50 x 50", gdal, empty))
 
 times = {n: [] for n, _, _ in cases}
+cpu = {n: [] for n, _, _ in cases}
 for r in range(rounds + 1):  # the first round warms the page cache and is dropped
     for name, cmd, cwd in cases:
         t = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True)
+        p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = (time.perf_counter() - t) * 1000
+        p.returncode = os.waitstatus_to_exitcode(status)
+        if p.returncode != 0:
+            sys.exit("%s: exit %d" % (" ".join(cmd), p.returncode))
         if r > 0:
-            times[name].append((time.perf_counter() - t) * 1000)
+            times[name].append(wall)
+            cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000)
 
 med = {n: statistics.median(v) for n, v in times.items()}
-print("whole process, medians of %d rounds taken in turns (ms):" % rounds)
+print("whole process, medians of %d rounds taken in turns (ms; wall, and CPU = user + system):"
+      % rounds)
 for name, _, _ in cases:
-    print("  %-52s %7.1f" % (name, med[name]))
+    print("  %-52s %7.1f   CPU %6.1f" % (name, med[name], statistics.median(cpu[name])))
 g = med["gdalwarp -r average, same area at 50 x 50"]
 print("ratios in this run:")
 for who in ["this build: "] + (["baseline:   "] if base_dir else []):

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "modeler/batch/control_names.h"
+#include "modeler/batch/panel_dump.h"
 #include "modeler/services/panels.h"
 #include "modeler/services/value_text.h"
 #include "modeler/services/xpanel.h"
@@ -115,24 +116,6 @@ bool BatchFront::set_control(Panel &panel, const Action &action) {
   return true;
 }
 
-void BatchFront::dump_panel(const Panel &panel) {
-  std::fprintf(out_, "panel %s\n", quote(panel.title).c_str());
-  for (const auto &c : panel.controls) {
-    std::string line = "#" + std::to_string(c->number);
-    const std::string name = control_name_text(panel, *c);
-    if (!name.empty()) line += " " + name;
-    if (c->ctl_class == "ButtonControl")
-      line += " (button)";
-    else if (c->ctl_class == "CanvasControl")
-      line += " (canvas)";
-    else
-      line += " = " + control_value_text(*c);
-    if (c->ghosted) line += " (ghosted)";
-    std::fprintf(out_, "%s\n", line.c_str());
-  }
-  std::fflush(out_);
-}
-
 int BatchFront::run_panel(Panel &panel) {
   panel_draw(panel);
   const std::string what = "panel " + quote(panel.title);
@@ -147,7 +130,7 @@ int BatchFront::run_panel(Panel &panel) {
         escape_polls_ = a.count;
         break;
       case ActionKind::dump:
-        dump_panel(panel);
+        dump_panel(out_, panel);
         break;
       case ActionKind::set:
         set_control(panel, a);
@@ -161,7 +144,7 @@ int BatchFront::run_panel(Panel &panel) {
         if (c == nullptr && a.words.size() > 1) c = find_control(panel, {button}, &why);
         if (c == nullptr) {
           fail(a, why);
-        } else if (c->ctl_class != "ButtonControl") {
+        } else if (c->kind != ControlKind::button) {
           fail(a, "control #" + std::to_string(c->number) + " is not a button");
         } else if (c->ghosted) {
           fail(a, "button " + quote(button) + " is ghosted");

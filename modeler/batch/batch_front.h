@@ -41,6 +41,8 @@ class BatchFront : public Front {
   int monitor_step(unsigned int done, unsigned int total) override;
   void monitor_end() override;
   bool key_down(int virtual_key) override;
+  // Nothing is drawn: panels and rasters keep no pixels.
+  bool shows_pixels() const override { return false; }
 
   // The top level's side of the script: the next action, or null at the end.
   const Action *take_action();
@@ -57,7 +59,6 @@ class BatchFront : public Front {
  private:
   bool panel_action_waiting() const;
   int fail(const Action &action, const std::string &reason);
-  void dump_panel(const Panel &panel);
   void dump_xpanel(const XPanel &panel);
   bool set_control(Panel &panel, const Action &action);
   void note_unanswered(const std::string &what);

@@ -58,6 +58,10 @@ class Front {
   // Width in pixels of a text in the panel font.
   virtual int text_width(const char *text);
 
+  // Whether anything ever looks at the pixels of panels and rasters. A front that shows none
+  // (the batch front) spares the host drawing them: images and rasters keep no pixels then.
+  virtual bool shows_pixels() const { return true; }
+
   // The module painted into a panel (text, box, blitted raster) or changed a control's look:
   // a windowed front repaints it; the batch front has nothing to do.
   virtual void panel_changed(Panel &panel) { (void)panel; }

@@ -6,7 +6,7 @@
  * their positions, so a front can show them and the batch front can name the controls by
  * them) and keeps an RGB image of the panel into which boxes are filled and rasters blitted.
  *
- * Control classes and their values (get / set of CTL_VALUE):
+ * Control classes (ControlKind) and their values (get / set of CTL_VALUE):
  *   "PopupControl", "ChoiceControl"  integer, the index of the chosen item
  *   "NumControl"                     integer
  *   "FloatControl"                   floating point
@@ -14,11 +14,18 @@
  *   "ButtonControl", "CanvasControl" none
  * A value set by the module fires no event; a value typed by a person (control_type) does.
  *
+ * The panel image is kept only for a front that shows pixels (Front::shows_pixels): for one
+ * that does not, the image stays empty (0 x 0) and painting into it costs nothing.
+ *
  * Control sizes, in pixels (the host's own choice): number fields 70 x 20; popups and
  * buttons desc.width x 20; directory fields desc.width characters of 6 pixels plus a 20-pixel
  * browse button; choices one 20-pixel cell per item (items side by side, each its text plus
  * 16, or stacked); canvases desc.width x desc.height (square when the width is 0). A label,
  * when given, is drawn left of the field and widens the control by its text width plus 4.
+ *
+ * Implemented in four parts: panel_service.cpp (create, open, attributes, the live panels),
+ * controls.cpp (a control's record, size and attributes), panel_draw.cpp (the draw functions
+ * and the image), panel_input.cpp (what a person does to a panel).
  */
 #ifndef MODELER_SERVICES_PANELS_H
 #define MODELER_SERVICES_PANELS_H
@@ -33,11 +40,20 @@
 
 namespace modeler {
 
+// The control classes the host knows; "PopupControl" is popup, and so on.
+enum class ControlKind { popup, dir, choice, number, floating, button, canvas };
+
+// The kind a control-class name stands for; false for a name the host does not know.
+bool control_kind_of(const char *control_class, ControlKind *kind);
+// The control-class name of a kind ("PopupControl", ...).
+const char *control_class_name(ControlKind kind);
+
 struct Control {
   LWControl lw;  // first: the module's LWControl* is this record's address
   Panel *panel = nullptr;
   int number = 0;  // creation number, from 1
-  std::string ctl_class;
+  ControlKind kind = ControlKind::button;
+  std::string ctl_class;  // control_class_name(kind), for readers that still compare names
   std::string label;
   std::vector<std::string> items;
   bool vertical = false;
@@ -85,7 +101,8 @@ LWPanelFuncs *panel_services();
 std::vector<Panel *> live_panels();
 // Whether the handle is a panel the module created and has not destroyed.
 bool panel_alive(const Panel *panel);
-// Sizes the panel's image to the panel, erased to the background, if it is not so already.
+// Sizes the panel's image to the panel, erased to the background, if it is not so already;
+// leaves it empty when the current front shows no pixels.
 void ensure_panel_image(Panel &panel);
 // Destroys every panel still alive (the host's end).
 void destroy_all_panels();

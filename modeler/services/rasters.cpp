@@ -14,9 +14,22 @@ namespace modeler {
 namespace {
 
 std::set<LWRaster *> g_rasters;
+// The raster last found alive: a canvas redraw asks about the same one for every pixel.
+LWRaster *g_last_alive = nullptr;
 
-bool alive(LWRasterID raster) {
-  return raster != nullptr && g_rasters.count(raster) != 0;
+bool find_alive(LWRasterID raster) {
+  if (raster == nullptr || g_rasters.count(raster) == 0) return false;
+  g_last_alive = raster;
+  return true;
+}
+
+inline bool alive(LWRasterID raster) {
+  return (raster != nullptr && raster == g_last_alive) || find_alive(raster);
+}
+
+// A live raster that keeps pixels (one created for a front that shows none keeps none).
+bool drawable(LWRasterID raster) {
+  return alive(raster) && !raster->rgb.empty();
 }
 
 void put(LWRaster *r, const uint8_t rgb[3], int x, int y) {
@@ -36,14 +49,14 @@ void fill(LWRaster *r, const uint8_t rgb[3], int x, int y, int w, int h) {
 }
 
 void draw_pixel(LWRasterID raster, int color, int x, int y) {
-  if (!alive(raster)) return;
+  if (!drawable(raster)) return;
   uint8_t rgb[3];
   palette_rgb(color, rgb);
   put(raster, rgb, x, y);
 }
 
 void draw_rgb_pixel(LWRasterID raster, int r, int g, int b, int x, int y) {
-  if (!alive(raster)) return;
+  if (!drawable(raster)) return;
   const uint8_t rgb[3] = {static_cast<uint8_t>(std::clamp(r, 0, 255)),
                           static_cast<uint8_t>(std::clamp(g, 0, 255)),
                           static_cast<uint8_t>(std::clamp(b, 0, 255))};
@@ -81,7 +94,7 @@ bool clip_segment(double &x0, double &y0, double &x1, double &y1, double lo_x, d
 // raster is clipped where it leaves. Ends far outside are first cut to a margin around the
 // raster, so that no line walks further than the raster is wide.
 void draw_line(LWRasterID raster, int color, int x, int y, int x2, int y2) {
-  if (!alive(raster)) return;
+  if (!drawable(raster)) return;
   uint8_t rgb[3];
   palette_rgb(color, rgb);
   const int margin = 4;
@@ -116,14 +129,14 @@ void draw_line(LWRasterID raster, int color, int x, int y, int x2, int y2) {
 }
 
 void draw_box(LWRasterID raster, int color, int x, int y, int w, int h) {
-  if (!alive(raster)) return;
+  if (!drawable(raster)) return;
   uint8_t rgb[3];
   palette_rgb(color, rgb);
   fill(raster, rgb, x, y, w, h);
 }
 
 void erase_box(LWRasterID raster, int x, int y, int w, int h) {
-  if (!alive(raster)) return;
+  if (!drawable(raster)) return;
   uint8_t rgb[3];
   background_rgb(rgb);
   fill(raster, rgb, x, y, w, h);
@@ -135,9 +148,13 @@ LWRasterID create(int w, int h, int flags) {
   auto *r = new LWRaster();
   r->w = w;
   r->h = h;
-  uint8_t bg[3];
-  background_rgb(bg);
-  fill_rgb(r->rgb, static_cast<size_t>(w) * h, bg);
+  // Nobody looks at the pixels: none are kept, and drawing into the raster costs nothing.
+  Host *host = current_host();
+  if (host == nullptr || host->front().shows_pixels()) {
+    uint8_t bg[3];
+    background_rgb(bg);
+    fill_rgb(r->rgb, static_cast<size_t>(w) * h, bg);
+  }
   g_rasters.insert(r);
   return r;
 }
@@ -145,6 +162,7 @@ LWRasterID create(int w, int h, int flags) {
 void destroy(LWRasterID raster) {
   if (!alive(raster)) return;
   g_rasters.erase(raster);
+  if (g_last_alive == raster) g_last_alive = nullptr;
   delete raster;
 }
 
@@ -152,7 +170,8 @@ void blit_panel(LWRasterID raster, int sx, int sy, LWPanelID panel, int dx, int 
   if (!alive(raster) || panel == nullptr) return;
   if (!panel_alive(panel)) return;
   ensure_panel_image(*panel);
-  for (int j = 0; j < h; j++) {
+  const bool pixels = !raster->rgb.empty() && !panel->image.empty();
+  for (int j = 0; pixels && j < h; j++) {
     const int ry = sy + j, py = dy + j;
     if (ry < 0 || ry >= raster->h || py < 0 || py >= panel->image_h) continue;
     for (int i = 0; i < w; i++) {
@@ -181,6 +200,7 @@ int live_raster_count() {
 void destroy_all_rasters() {
   for (LWRaster *r : g_rasters) delete r;
   g_rasters.clear();
+  g_last_alive = nullptr;
 }
 
 void palette_rgb(int color, uint8_t rgb[3]) {

@@ -4,6 +4,9 @@
  * A raster is w x h RGB pixels, row 0 at the top, erased to the panel background. Every
  * drawing operation is clipped to the raster; blitPanel copies a box of it into the panel's
  * own image (clipped to the panel) and tells the front the panel changed.
+ *
+ * A raster created while the current front shows no pixels (Front::shows_pixels) keeps none:
+ * its size is known, and drawing into it or blitting it does nothing.
  */
 #ifndef MODELER_SERVICES_RASTERS_H
 #define MODELER_SERVICES_RASTERS_H
@@ -16,7 +19,7 @@
 
 struct LWRaster {
   int w = 0, h = 0;
-  std::vector<uint8_t> rgb;  // w x h x 3
+  std::vector<uint8_t> rgb;  // w x h x 3, or empty when no pixels are kept
 };
 
 namespace modeler {

@@ -276,15 +276,22 @@ TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
     for (int tenths : {1, 3, 6}) {
       SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(tenths) +
                    "/10 of the run");
-      for (const auto &e : fs::directory_iterator(out)) fs::remove(e.path());
-      std::ofstream(out + "/big.obj") << good;
-      pid = start();
-      ASSERT_GT(pid, 0);
-      std::this_thread::sleep_for(whole * tenths / 10);
-      kill(pid, sig);
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      // Cut short by the signal, not finished before it.
-      EXPECT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      // Under load a run may end before the signal lands; that proves nothing, so the case is
+      // tried again with half the delay, a few times at most, until the signal cuts a run short.
+      auto delay = whole * tenths / 10;
+      bool cut_short = false;
+      for (int attempt = 0; attempt < 6 && !cut_short; attempt++, delay /= 2) {
+        for (const auto &e : fs::directory_iterator(out)) fs::remove(e.path());
+        std::ofstream(out + "/big.obj") << good;
+        pid = start();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(delay);
+        kill(pid, sig);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        cut_short = WIFSIGNALED(status);
+        if (!cut_short) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+      ASSERT_TRUE(cut_short) << "every run finished before the signal";
       std::vector<std::string> left;
       for (const auto &e : fs::directory_iterator(out)) left.push_back(e.path().filename());
       EXPECT_EQ(left, std::vector<std::string>{"big.obj"});

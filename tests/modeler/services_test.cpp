@@ -30,7 +30,9 @@ class RecordingFront : public modeler::Front {
   }
   void monitor_end() override { log.push_back("end"); }
   bool key_down(int) override { return false; }
+  bool shows_pixels() const override { return pixels; }
   std::vector<std::string> log;
+  bool pixels = true;
 };
 
 class Services : public ::testing::Test {
@@ -103,6 +105,38 @@ TEST_F(Services, RasterDrawingIsClippedAndBlittedIntoThePanel) {
   pf->destroy(panel);
   EXPECT_EQ(modeler::live_raster_count(), 0);
   EXPECT_TRUE(modeler::live_panels().empty());
+}
+
+// A front that shows no pixels (the batch front) spares every pixel, yet the module's calls
+// all succeed as before and nothing reads or writes outside a buffer.
+TEST_F(Services, AFrontWithoutPixelsKeepsNoneAndAnswersAsBefore) {
+  front_.pixels = false;
+  auto *rf = service<LWRasterFuncs>("RasterServices");
+  auto *pf = service<LWPanelFuncs>("LWPanelServices");
+  LWRasterID r = rf->create(256, 256, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->rgb.empty());
+  rf->drawLine(r, LWP_TEXT, -2000000000, 7, 2000000000, 7);
+  rf->drawBox(r, 3, -5, -5, 300, 300);
+  rf->drawRGBPixel(r, 255, 0, 0, 3, 200);
+  rf->drawPixel(r, LWP_TEXT, 0, 0);
+  rf->eraseBox(r, 0, 0, 256, 256);
+  LWPanelID panel = pf->create("Canvas", pf);
+  int w = 540, h = 400;
+  pf->set(panel, PAN_W, &w);
+  pf->set(panel, PAN_H, &h);
+  rf->blitPanel(r, 0, 0, panel, 120, 300, 256, 256);
+  pf->drawFuncs->drawBox(panel, LWP_TEXT, 0, 0, 540, 400);
+  pf->drawFuncs->drawRGBBox(panel, 255, 0, 0, 10, 10, 5, 5);
+  modeler::panel_draw(*panel);
+  EXPECT_TRUE(panel->image.empty());
+  EXPECT_EQ(pixel_of(*panel, 120, 300), (Rgb{0, 0, 0}));
+  int got = 0;
+  pf->get(panel, PAN_W, &got);
+  EXPECT_EQ(got, 540);
+  rf->destroy(r);
+  pf->destroy(panel);
+  EXPECT_EQ(modeler::live_raster_count(), 0);
 }
 
 // A text field hands back at most what the module's buffer holds, always terminated.
