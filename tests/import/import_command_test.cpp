@@ -289,7 +289,9 @@ TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
         kill(pid, sig);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         cut_short = WIFSIGNALED(status);
-        if (!cut_short) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (!cut_short) {
+          ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
       }
       ASSERT_TRUE(cut_short) << "every run finished before the signal";
       std::vector<std::string> left;
