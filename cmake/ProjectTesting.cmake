@@ -9,7 +9,13 @@ function(add_test_folder name label)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARGN})
   target_compile_definitions(${name} PRIVATE
     TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 120)
+  set(properties LABELS ${label})
+  if(label STREQUAL "gui")
+    # Real windows share the one virtual display of a run: two tests at once would lay windows
+    # over each other's screenshots and steal each other's input focus.
+    list(APPEND properties RESOURCE_LOCK x_display)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # add_fuzz_target(NAME source lib...): a libFuzzer executable, built only with OROGENA_FUZZ.
