@@ -1,7 +1,9 @@
 #include "modeler/host_options.h"
 
-#include "modeler/command_line.h"
+#include <cstdlib>
+
 #include "modeler/mesh/host_mesh.h"
+#include "platform/command_line.h"
 
 namespace modeler {
 
@@ -25,35 +27,51 @@ const char *const k_examples =
 
 }  // namespace
 
-bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLineStop *stop) {
+void add_stl_base_option(CLI::App &app, double *depth) {
+  app.add_option("--stl-base", *depth,
+                 "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
+                 "units (default: a twentieth of the longer side)")
+      ->type_name("DEPTH")
+      ->check(CLI::Validator(
+          [](std::string &text) {
+            char *end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool ok = end != text.c_str() && *end == '\0' && value > 0 && value < 1e30;
+            return ok ? std::string() : "'" + text + "' is not a positive number of metres";
+          },
+          "DEPTH > 0"));
+}
+
+bool parse_host_options(int argc, char **argv, HostOptions *options,
+                        command_line::CommandLineStop *stop) {
   CLI::App app{k_description, "modeler"};
-  add_common_options(app);
-  app.footer(std::string(k_examples) + exit_codes_help());
+  command_line::add_common_options(app);
+  app.footer(std::string(k_examples) + command_line::exit_codes_help());
   app.add_option("--batch", options->script_path,
                  "Play the panels from SCRIPT instead of opening windows")
       ->type_name("SCRIPT")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   app.add_option("--save", options->save_path,
                  std::string("Save the mesh to FILE at the end (") + mesh_save_formats() +
                      "); a run that makes no mesh leaves FILE as it was")
       ->type_name("FILE")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   app.add_option("--images", options->images_dir,
                  "The host's Images folder (default: the working folder)")
       ->type_name("DIR")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   app.add_option("--module", options->module_path,
                  "The plug-in module to load (default: orogena.so beside modeler)")
       ->type_name("PATH")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   app.add_option("--withhold", options->withheld_services,
                  "Act as a host without the service NAME (repeatable)")
       ->type_name("NAME")
       ->allow_extra_args(false)
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   add_stl_base_option(app, &options->stl_base_depth);
   app.add_flag("-q,--quiet", options->quiet, "No progress bar and no per-run summary");
-  return parse_command_line(app, argc, argv, stop);
+  return command_line::parse_command_line(app, argc, argv, stop);
 }
 
 }  // namespace modeler

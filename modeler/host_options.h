@@ -14,9 +14,15 @@
 #include <string>
 #include <vector>
 
-namespace modeler {
+namespace CLI {
+class App;
+}  // namespace CLI
 
+namespace command_line {
 struct CommandLineStop;
+}  // namespace command_line
+
+namespace modeler {
 
 struct HostOptions {
   std::string script_path;  // --batch; empty: the windowed front
@@ -31,7 +37,11 @@ struct HostOptions {
 
 // Parses argv[1..]. True to go on; false with *stop filled: --help, --version, or a bad
 // command line (one line naming the argument).
-bool parse_host_options(int argc, char **argv, HostOptions *options, CommandLineStop *stop);
+bool parse_host_options(int argc, char **argv, HostOptions *options,
+                        command_line::CommandLineStop *stop);
+
+// --stl-base DEPTH, which `modeler` and `modeler import` both take.
+void add_stl_base_option(CLI::App &app, double *depth);
 
 }  // namespace modeler
 

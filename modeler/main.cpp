@@ -10,8 +10,8 @@
 #ifdef MODELER_HAVE_WINDOW
 #include "modeler/window_loader.h"
 #endif
-#include "modeler/command_line.h"
 #include "modeler/output_check.h"
+#include "platform/command_line.h"
 #include "platform/exit_codes.h"
 #include "platform/replace_file.h"
 
@@ -21,8 +21,9 @@ int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "import") == 0)
     return import_command_main(argc - 1, argv + 1);
   modeler::HostOptions options;
-  modeler::CommandLineStop stop;
-  if (!modeler::parse_host_options(argc, argv, &options, &stop)) return modeler::print_stop(stop);
+  command_line::CommandLineStop stop;
+  if (!modeler::parse_host_options(argc, argv, &options, &stop))
+    return command_line::print_stop(stop);
   // The windowed host saves when the user asks; a --save it could never honour is said now.
   std::string why;
   const bool windowed = options.script_path.empty();

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "modeler/command_line.h"
+#include "modeler/host_options.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/mesh/host_mesh.h"
+#include "platform/command_line.h"
 
 namespace modeler {
 
@@ -84,10 +85,11 @@ void width(const char *what, const std::string &text, PanelWidth *out) {
 
 }  // namespace
 
-bool parse_import_args(int argc, char **argv, ImportRequest *req, CommandLineStop *stop) {
+bool parse_import_args(int argc, char **argv, ImportRequest *req,
+                       command_line::CommandLineStop *stop) {
   CLI::App app{k_description, "modeler import"};
-  add_common_options(app);
-  app.footer(std::string(k_angles_and_examples) + exit_codes_help());
+  command_line::add_common_options(app);
+  app.footer(std::string(k_angles_and_examples) + command_line::exit_codes_help());
   std::string type, mode;
   std::vector<std::string> raw_options;
 
@@ -186,21 +188,21 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req, CommandLineSto
   app.add_option("--images", req->images_dir,
                  "The host's Images folder, where the texture goes by default")
       ->type_name("DIR")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   app.add_option("--module", req->module_path,
                  "The plug-in module (default: orogena.so beside modeler)")
       ->type_name("PATH")
-      ->check(not_empty());
+      ->check(command_line::not_empty());
   add_stl_base_option(app, &req->stl_base_depth);
   app.add_flag("-q,--quiet", req->quiet, "No progress bar and no summary; errors still show");
   app.add_flag("--show-script", req->show_script,
                "Print the batch script that would be typed, and stop");
 
-  if (!parse_command_line(app, argc, argv, stop)) return false;
+  if (!command_line::parse_command_line(app, argc, argv, stop)) return false;
 
   /* --- What the options together must satisfy --- */
   auto usage = [&](const std::string &reason) {
-    *stop = usage_error("modeler import", reason);
+    *stop = command_line::usage_error("modeler import", reason);
     return false;
   };
   if (!req->gsi && (req->lon_width.in_km || req->lat_width.in_km))

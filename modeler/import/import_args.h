@@ -19,9 +19,11 @@
 
 #include "modeler/import/angle_text.h"
 
-namespace modeler {
-
+namespace command_line {
 struct CommandLineStop;
+}  // namespace command_line
+
+namespace modeler {
 
 struct ImportRequest {
   bool gsi = false; /* --type gsi: "GSI MEM"; gtopo30: "USGS DEM" */
@@ -47,7 +49,8 @@ struct ImportRequest {
 
 /* argv[0] is "import". True to go on; false with *stop filled (--help, --version, or a bad
  * command line). */
-bool parse_import_args(int argc, char **argv, ImportRequest *request, CommandLineStop *stop);
+bool parse_import_args(int argc, char **argv, ImportRequest *request,
+                       command_line::CommandLineStop *stop);
 
 }  // namespace modeler
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "modeler/batch/batch_run.h"
-#include "modeler/command_line.h"
 #include "modeler/host_options.h"
 #include "modeler/import/data_folder_check.h"
 #include "modeler/import/grid_caps.h"
@@ -19,6 +18,7 @@
 #include "modeler/import/import_script.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/output_check.h"
+#include "platform/command_line.h"
 #include "platform/exit_codes.h"
 
 namespace {
@@ -113,8 +113,8 @@ void print_summary(const ImportRequest &req, const MeshSummary &mesh, double sec
 
 int import_command_main(int argc, char **argv) {
   ImportRequest request;
-  CommandLineStop stop;
-  if (!parse_import_args(argc, argv, &request, &stop)) return print_stop(stop);
+  command_line::CommandLineStop stop;
+  if (!parse_import_args(argc, argv, &request, &stop)) return command_line::print_stop(stop);
   std::vector<std::string> line_args;
   const std::string script = import_script(request, &line_args);
   if (request.show_script) {

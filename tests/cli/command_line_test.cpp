@@ -1,7 +1,7 @@
 // The command lines of the project's programs as a user meets them: each wrong command line
 // gets one line that names what was typed and the exit status it means; --help and
 // --version answer on standard output. A program is a row of `kPrograms`; its cases are
-// rows of the table below (vistamap-batch's go in the same way).
+// rows of the table below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@ const std::string kBin = TEST_BIN_DIR;
 const Program kPrograms[] = {
     {"modeler", "'" + kBin + "/modeler'"},
     {"modeler import", "'" + kBin + "/modeler' import"},
+    {"vistamap-batch", "'" + kBin + "/vistamap-batch'"},
 };
 
 const Program &program(const std::string &name) {
@@ -149,6 +150,17 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save kept.obj", 1,
        "no mesh was made (no data in the area, or the run was cancelled); kept.obj was not "
        "written"},
+
+      /* --- vistamap-batch --- */
+      {"vistamap-batch", "--help", 0, "Exit codes:\n  0  done"},
+      {"vistamap-batch", "--version", 0, "vistamap-batch 1."},
+      {"vistamap-batch", "--type gsi", 2, "--folder is required"},
+      {"vistamap-batch", "--folder tiles --type gsi --frob", 2, "unknown argument '--frob'"},
+      {"vistamap-batch", "--folder=tiles --type=dem", 2, "--type: \"dem\" is not a data type"},
+      {"vistamap-batch", "--folder nowhere --type gsi", 3,
+       "--folder nowhere: No such file or directory"},
+      {"vistamap-batch", "--folder a-file --type gtopo30", 3, "not a folder"},
+      {"vistamap-batch", "--folder tiles --type gtopo30 --output no/x.raw", 4, "no folder"},
   };
   const std::string kept = "an earlier mesh\n";
   std::ofstream(dir_->path() + "/kept.obj") << kept;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "modeler/batch/script.h"
-#include "modeler/command_line.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ bool parse(std::vector<std::string> words, modeler::ImportRequest *req, std::str
   words.insert(words.begin(), "import");
   std::vector<char *> argv;
   for (auto &w : words) argv.push_back(w.data());
-  modeler::CommandLineStop stop;
+  command_line::CommandLineStop stop;
   const bool ok =
       modeler::parse_import_args(static_cast<int>(argv.size()), argv.data(), req, &stop);
   *error = stop.text;

@@ -15,13 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "forms/forms.h"
 #include "forms/headless.h"
+#include "platform/command_line.h"
 #include "platform/drive_info.h"
 #include "platform/exit_codes.h"
 #include "platform/paths.h"
@@ -248,10 +248,7 @@ const char kFooter[] =
     "  vistamap-batch --folder ~/gtopo30 --type \"USGS DEM\"\n"
     "  vistamap-batch --folder ~/gsi-isos --type gsi --output=/tmp/DEMPrev_MEM50.raw\n"
     "  vistamap-batch --folder /media/$USER/50M1/DATA --type gsi --discs ok,ok,cancel -q\n"
-    "\n"
-    "Exit codes: 0 preview written; 1 nothing made (no tile or mesh file found, every disc\n"
-    "skipped, interrupted); 2 wrong command line; 3 input error (missing folder, unreadable or\n"
-    "malformed file); 4 output error (the preview could not be written).";
+    "\n";
 
 }  // namespace
 
@@ -260,8 +257,8 @@ int main(int argc, char **argv) {
   bool quiet = false;
 
   CLI::App cli{kDescription, "vistamap-batch"};
-  cli.footer(kFooter);
-  cli.set_version_flag("--version", "vistamap-batch 1.0");
+  command_line::add_common_options(cli);
+  cli.footer(std::string(kFooter) + command_line::exit_codes_help());
   cli.add_option("--folder", folder, "the data folder: tiles below it, or a disc or disc images")
       ->required()
       ->type_name("DIR");
@@ -294,12 +291,9 @@ int main(int argc, char **argv) {
   cli.add_option("--cdrom", drive, "a symbolic link standing in for a CD-ROM drive")
       ->type_name("DRIVE");
   cli.add_flag("-q,--quiet", quiet, "no progress bar, and nothing but warnings and errors");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError &e) {
-    if (e.get_exit_code() == 0) return cli.exit(e);  // --help, --version
-    fprintf(stderr, "vistamap-batch: %s\nRun with --help for more information.\n", e.what());
-    return EXIT_USAGE;
+  command_line::CommandLineStop stop;
+  if (!command_line::parse_command_line(cli, argc, argv, &stop)) {
+    return command_line::print_stop(stop);
   }
 
   /* --- Checks before any work --- */

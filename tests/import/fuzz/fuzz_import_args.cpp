@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "modeler/batch/script.h"
-#include "modeler/command_line.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
 
   modeler::ImportRequest req;
-  modeler::CommandLineStop stop;
+  command_line::CommandLineStop stop;
   if (!modeler::parse_import_args(static_cast<int>(words.size()), argv.data(), &req, &stop)) {
     check(!stop.text.empty() && stop.text.back() == '\n', "a stop without its text");
     if (stop.status != 0) {

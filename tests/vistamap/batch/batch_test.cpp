@@ -82,7 +82,7 @@ TEST(VistamapBatch, CommandLines) {
     int status;
     std::string says;
   } cases[] = {
-      {{"--help"}, EXIT_DONE, "Exit codes: 0 preview written"},
+      {{"--help"}, EXIT_DONE, "Exit codes:\n  0  done"},
       {{"--version"}, EXIT_DONE, "vistamap-batch 1."},
       {{"--type", "USGS DEM"}, EXIT_USAGE, "--folder is required"},
       {{"--folder"}, EXIT_USAGE, "--folder"},

@@ -1,4 +1,4 @@
-#include "modeler/command_line.h"
+#include "platform/command_line.h"
 
 #include <cstdlib>
 
@@ -7,11 +7,11 @@
 
 #include "platform/exit_codes.h"
 
-#ifndef MODELER_VERSION
-#define MODELER_VERSION "0.0"
+#ifndef PROJECT_VERSION
+#define PROJECT_VERSION "0.0"
 #endif
 
-namespace modeler {
+namespace command_line {
 
 namespace {
 
@@ -54,9 +54,10 @@ std::string exit_codes_help() {
   } codes[] = {
       {EXIT_DONE, "done: the output was written"},
       {EXIT_NOTHING_MADE,
-       "nothing made: no data in the area, or the run was cancelled; no file written"},
+       "nothing made: no data in the area or folder, or cancelled; no file written"},
       {EXIT_USAGE, "the command line is wrong"},
-      {EXIT_INPUT_ERROR, "an input is missing or unreadable (data folder, script, module)"},
+      {EXIT_INPUT_ERROR,
+       "an input is missing or unreadable (a data folder, script, file or module)"},
       {EXIT_OUTPUT_ERROR, "the output could not be written"},
   };
   std::string text = "Exit codes:\n";
@@ -65,7 +66,7 @@ std::string exit_codes_help() {
 }
 
 std::string version_text(const std::string &program) {
-  return program + " " MODELER_VERSION;
+  return program + " " PROJECT_VERSION;
 }
 
 void add_common_options(CLI::App &app) {
@@ -128,19 +129,4 @@ int print_stop(const CommandLineStop &stop) {
   return stop.status;
 }
 
-void add_stl_base_option(CLI::App &app, double *depth) {
-  app.add_option("--stl-base", *depth,
-                 "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
-                 "units (default: a twentieth of the longer side)")
-      ->type_name("DEPTH")
-      ->check(CLI::Validator(
-          [](std::string &text) {
-            char *end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            const bool ok = end != text.c_str() && *end == '\0' && value > 0 && value < 1e30;
-            return ok ? std::string() : "'" + text + "' is not a positive number of metres";
-          },
-          "DEPTH > 0"));
-}
-
-}  // namespace modeler
+}  // namespace command_line

@@ -1,6 +1,6 @@
 /*
- * command_line.h - what modeler's command lines share: CLI11 parsing that ends in one line a
- * user can act on, --version, and the exit codes every --help lists.
+ * command_line.h - what the command lines of all our programs share: CLI11 parsing that ends in one
+ * line a user can act on, --version, and the exit codes every --help lists.
  *
  *   CLI::App app{"what the program does", "modeler import"};
  *   ... add options; values are checked in option callbacks that throw
@@ -12,13 +12,13 @@
  * the reason names the option and the values the user typed. --help and --version stop with
  * EXIT_DONE and their text on standard output.
  */
-#ifndef MODELER_COMMAND_LINE_H
-#define MODELER_COMMAND_LINE_H
+#ifndef PLATFORM_COMMAND_LINE_H
+#define PLATFORM_COMMAND_LINE_H
 
 #include <CLI/CLI.hpp>
 #include <string>
 
-namespace modeler {
+namespace command_line {
 
 struct CommandLineStop {
   int status = 0;    // EXIT_DONE after --help or --version, EXIT_USAGE for a bad line
@@ -34,9 +34,6 @@ std::string version_text(const std::string &program);
 // Adds --version and the exit codes to `app`, whose name is the program as users type it.
 void add_common_options(CLI::App &app);
 
-// --stl-base DEPTH, which `modeler` and `modeler import` both take.
-void add_stl_base_option(CLI::App &app, double *depth);
-
 // A check for options whose value names something: an empty word is refused.
 CLI::Validator not_empty();
 
@@ -50,6 +47,6 @@ CommandLineStop usage_error(const std::string &program, const std::string &reaso
 // Prints the stop's text where it belongs and gives its exit status.
 int print_stop(const CommandLineStop &stop);
 
-}  // namespace modeler
+}  // namespace command_line
 
 #endif
