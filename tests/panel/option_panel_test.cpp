@@ -1,58 +1,93 @@
-// The options form against a fake host: its tables, the values in and out, the texture
+// The options form against the host's own services: its tables, the values in and out, the texture
 // resolution limit, "Default Color", and hosts without the form service.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fake_host.h"
 #include "orogena/panel/main_panel.h"
 #include "orogena/panel/option_panel.h"
+#include "panel_fixture.h"
 
 namespace {
+
+using namespace panel_test;
+
+// A person changing a form value or pressing its button, as the host passes it on.
+void form_type(modeler::XPanel &f, unsigned cid, int value) {
+  for (const modeler::XControl &c : f.controls)
+    if (c.cid == cid) {
+      std::string error;
+      EXPECT_TRUE(modeler::xcontrol_type(f, c, std::to_string(value), &error)) << error;
+      return;
+    }
+  ADD_FAILURE() << "no control " << cid;
+}
+
+void form_press(modeler::XPanel &f, unsigned cid) {
+  for (const modeler::XControl &c : f.controls)
+    if (c.cid == cid) return modeler::xcontrol_press(f, c);
+  ADD_FAILURE() << "no control " << cid;
+}
+
+void set_colour(modeler::XValue &v, double r, double g, double b) {
+  v.c[0] = r;
+  v.c[1] = g;
+  v.c[2] = b;
+}
 
 class OptionPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    host = &fake::reset();
-    ctx = fake::new_context();
+    fresh_host();
+    ctx = new_context();
   }
-  void TearDown() override { fake::free_context(ctx); }
+  void TearDown() override { free_context(ctx); }
 
-  int post(std::function<void(fake::Form &)> user, int ok) {
-    host->on_post = [user, ok](fake::Form &f) {
+  void fresh_host() {
+    host.reset();
+    host = std::make_unique<test_host::TestHost>();
+  }
+
+  int post(std::function<void(modeler::XPanel &)> user, int ok) {
+    host->front.on_xpanel = [user, ok](modeler::XPanel &f) {
       user(f);
       return ok;
     };
     return open_option_panel(ctx);
   }
 
-  fake::Host *host;
+  std::unique_ptr<test_host::TestHost> host;
   ImportContext *ctx;
 };
 
 TEST_F(OptionPanel, DescribesTheFormAsItsTablesSay) {
-  post([](fake::Form &) {}, 0);
-  fake::Form &f = *host->form;
-  ASSERT_EQ(f.controls.size(), 19u);
-  EXPECT_EQ(f.controls[0].cid, 0x8004u);
-  EXPECT_STREQ(f.controls[0].label, "Triangulation");
-  EXPECT_STREQ(f.controls[9].ctrl_class, "sFileName");
-  EXPECT_STREQ(f.controls[13].label, " | ");
-  EXPECT_STREQ(f.controls[18].ctrl_class, "vButton");
-  ASSERT_EQ(f.data.size(), 18u);  // the button has no value
-  EXPECT_STREQ(f.data[13].name, " |  ");
-  EXPECT_STREQ(f.data[9].data_type, "string");
-  for (size_t i = 0; i < f.data.size(); i++) EXPECT_EQ(f.data[i].vid, f.controls[i].cid);
+  std::vector<unsigned> cids;
+  post(
+      [&](modeler::XPanel &f) {
+        for (const modeler::XControl &c : f.controls) cids.push_back(c.cid);
+        ASSERT_EQ(f.controls.size(), 19u);
+        EXPECT_EQ(f.controls[0].cid, 0x8004u);
+        EXPECT_EQ(f.controls[0].label, "Triangulation");
+        EXPECT_EQ(f.controls[9].ctl_class, "sFileName");
+        EXPECT_EQ(f.controls[13].label, " | ");
+        EXPECT_EQ(f.controls[18].ctl_class, "vButton");
+        EXPECT_EQ(f.title, "Orogena Option");
+        EXPECT_NE(f.change_notify, nullptr);
+        EXPECT_EQ(f.button_click.size(), 1u);
+      },
+      0);
+  const std::vector<LWXPanelDataDesc> &data = host->form_data;
+  ASSERT_EQ(data.size(), 18u);  // the button has no value
+  EXPECT_STREQ(data[13].name, " |  ");
+  EXPECT_STREQ(data[9].data_type, "string");
+  for (size_t i = 0; i < data.size(); i++) EXPECT_EQ(data[i].vid, cids[i]);
 
-  std::string title;
   std::vector<std::pair<std::string, std::vector<unsigned>>> groups;
   std::vector<std::pair<unsigned, std::vector<unsigned>>> enables;
-  for (const LWXPanelHint &h : f.hints) {
-    if (h.tag == XPH_TITLE) title = h.text;
+  for (const LWXPanelHint &h : host->form_hints) {
     if (h.tag == XPH_GROUP) groups.push_back({h.text, {h.ids, h.ids + h.count}});
     if (h.tag == XPH_ENABLE_IF_ON) enables.push_back({h.id, {h.ids, h.ids + h.count}});
   }
-  EXPECT_EQ(title, "Orogena Option");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].first, "Polygon option");
   EXPECT_EQ(groups[0].second.size(), 6u);
@@ -64,23 +99,21 @@ TEST_F(OptionPanel, DescribesTheFormAsItsTablesSay) {
                                      {0x8005, {0x8006, 0x8007}},
                                      {0x8001, {0x8013}},
                                      {0x800F, {0x8011, 0x8012, 0x8010}}}));
-  EXPECT_NE(f.notify, nullptr);
-  EXPECT_NE(f.click, nullptr);
-  EXPECT_EQ(host->forms_alive, 0);
+  EXPECT_EQ(host->forms_alive(), 0);
 }
 
 TEST_F(OptionPanel, OkCopiesEveryValueCancelNone) {
-  auto edit = [](fake::Form &f) {
-    EXPECT_EQ(f.texts[0x8006], "land");
-    EXPECT_EQ(f.texts[0x8012], "elevation uv");
-    EXPECT_EQ(f.ints[0x8004], 1);
-    EXPECT_DOUBLE_EQ(f.colors[0x8009][1], 205 / 255.0);
-    f.ints[0x8001] = 1;
-    f.texts[0x8013] = "relief";
-    f.floats[0x8003] = -12.5;
-    f.ints[0x800F] = 1;
-    f.texts[0x8011] = "/tmp/out.bmp";
-    f.colors[0x800D] = {0.25, 0.5, 0.75};
+  auto edit = [](modeler::XPanel &f) {
+    EXPECT_EQ(f.values[0x8006].s, "land");
+    EXPECT_EQ(f.values[0x8012].s, "elevation uv");
+    EXPECT_EQ(f.values[0x8004].i, 1);
+    EXPECT_DOUBLE_EQ(f.values[0x8009].c[1], 205 / 255.0);
+    f.values[0x8001].i = 1;
+    f.values[0x8013].s = "relief";
+    f.values[0x8003].f = -12.5;
+    f.values[0x800F].i = 1;
+    f.values[0x8011].s = "/tmp/out.bmp";
+    set_colour(f.values[0x800D], 0.25, 0.5, 0.75);
   };
   EXPECT_EQ(post(edit, 0), 0);
   EXPECT_EQ(ctx->make_vertex_colors, 0);
@@ -97,9 +130,9 @@ TEST_F(OptionPanel, OkCopiesEveryValueCancelNone) {
 
   // The second opening shows what the first OK stored.
   post(
-      [](fake::Form &f) {
-        EXPECT_EQ(f.texts[0x8013], "relief");
-        EXPECT_DOUBLE_EQ(f.colors[0x800D][0], 0.25);
+      [](modeler::XPanel &f) {
+        EXPECT_EQ(f.values[0x8013].s, "relief");
+        EXPECT_DOUBLE_EQ(f.values[0x800D].c[0], 0.25);
       },
       0);
 }
@@ -111,16 +144,17 @@ TEST_F(OptionPanel, TextureResolutionIsLimitedAsTypedAndKeptAfterCancel) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.typed);
     post(
-        [&](fake::Form &f) {
-          fake::form_type_int(f, 0x8010, k.typed);
-          EXPECT_EQ(f.ints[0x8010], k.shown);
+        [&](modeler::XPanel &f) {
+          form_type(f, 0x800F, 1);  // the field takes typing only with the texture switched on
+          form_type(f, 0x8010, k.typed);
+          EXPECT_EQ(f.values[0x8010].i, k.shown);
         },
         0);
     EXPECT_EQ(ctx->texture_size, k.shown);
   }
   // Any change stores it, even of another control.
   ctx->texture_size = 5000;
-  post([](fake::Form &f) { fake::form_type_int(f, 0x8004, 0); }, 0);
+  post([](modeler::XPanel &f) { form_type(f, 0x8004, 0); }, 0);
   EXPECT_EQ(ctx->texture_size, 1024);
   EXPECT_EQ(ctx->triangulate, 1);
 }
@@ -128,14 +162,14 @@ TEST_F(OptionPanel, TextureResolutionIsLimitedAsTypedAndKeptAfterCancel) {
 TEST_F(OptionPanel, DefaultColorTakesEffectOnlyWithOk) {
   for (int k = 0; k < 6; k++) ctx->ramp_colors[k][0] = 0.5;
   post(
-      [](fake::Form &f) {
-        fake::form_click(f, 0x800E);
-        EXPECT_DOUBLE_EQ(f.colors[0x800A][0], 217 / 255.0);
+      [](modeler::XPanel &f) {
+        form_press(f, 0x800E);
+        EXPECT_DOUBLE_EQ(f.values[0x800A].c[0], 217 / 255.0);
       },
       0);
   EXPECT_DOUBLE_EQ(ctx->ramp_colors[2][0], 0.5);
 
-  post([](fake::Form &f) { fake::form_click(f, 0x800E); }, 1);
+  post([](modeler::XPanel &f) { form_press(f, 0x800E); }, 1);
   const int expected[6][3] = {{0, 0, 255},   {140, 205, 38}, {217, 154, 13},
                               {243, 115, 6}, {218, 90, 19},  {192, 64, 31}};
   for (int k = 0; k < 6; k++)
@@ -147,9 +181,9 @@ TEST_F(OptionPanel, OverlongTextsAreCutAsNamesAndRefusedAsPaths) {
   // 258 ASCII bytes, then a three-byte character that does not fit whole.
   const std::string name = std::string(258, 'n') + "\xE5\xB1\xB1" + "tail";
   post(
-      [&](fake::Form &f) {
-        f.texts[0x8011] = path;
-        f.texts[0x8006] = name;
+      [&](modeler::XPanel &f) {
+        f.values[0x8011].s = path;
+        f.values[0x8006].s = name;
       },
       1);
   EXPECT_STREQ(ctx->texture_path, "") << "neither cut nor the earlier path kept";
@@ -157,20 +191,21 @@ TEST_F(OptionPanel, OverlongTextsAreCutAsNamesAndRefusedAsPaths) {
 }
 
 TEST_F(OptionPanel, WithoutTheFormServiceNothingIsShown) {
-  host->missing = {LWXPANELFUNCS_GLOBAL};
+  host->host.withhold_service(LWXPANELFUNCS_GLOBAL);
   EXPECT_EQ(open_option_panel(ctx), 1);
-  EXPECT_EQ(host->form, nullptr);
+  EXPECT_TRUE(host->front.xpanels_run.empty());
+  EXPECT_EQ(host->forms_alive(), 0);
 }
 
 TEST_F(OptionPanel, TheAreaPanelButtonOpensIt) {
-  host->on_post = [](fake::Form &f) {
-    f.ints[0x8005] = 0;
+  host->front.on_xpanel = [](modeler::XPanel &f) {
+    f.values[0x8005].i = 0;
     return 1;
   };
-  host->on_open = [](fake::Panel &p) {
-    fake::Control &b = *p.controls[AREA_ADVANCED];
-    b.event(&b.lw, b.user_data);
-    b.event(&b.lw, b.user_data);
+  host->front.on_panel = [](modeler::Panel &p) {
+    modeler::Control &b = *p.controls[AREA_ADVANCED];
+    modeler::control_press(b);
+    modeler::control_press(b);
     return 0;
   };
   open_area_panel(ctx);
