@@ -1,5 +1,5 @@
-// The run of one activation against a fake host: versions, service binding, defaults, the
-// cancel panel and abort key, the result messages, and the buffers a run leaves behind.
+// The run of one activation against the host's own services: versions, service binding, defaults,
+// the cancel panel and abort key, the result messages, and the buffers a run leaves behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "orogena/core/module_state.h"
+#include "platform/key_state.h"
+#include "test_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using core_test::FakeHost;
-using core_test::Message;
+using test_host::Message;
 
 const char *const kCancelTitle = "Please push a OK key, if you want to cancel.";
 const Message kNoGlobal{"error", "Can't Open Global Function.", "(none)"};
@@ -26,19 +26,35 @@ class Activation : public ::testing::Test {
   void SetUp() override {
     reset_module_state();
     ASSERT_FALSE(dir_.empty());
+    fresh_host("/images");
+  }
+
+  // The host, with the key state and the form service as these tests want them: Escape is
+  // down for the next `escape_polls` polls, and no form panel is offered.
+  void fresh_host(const std::string &images) {
+    host.reset();
+    host = std::make_unique<test_host::TestHost>(images);
+    host->withheld = {LWXPANELFUNCS_GLOBAL};
+    host->front.on_key = [this](int key) {
+      if (key != PLATFORM_VK_ESCAPE || escape_polls <= 0) return false;
+      escape_polls--;
+      return true;
+    };
   }
   void TearDown() override { reset_module_state(); }
 
+  void hold_escape(int polls) { escape_polls = polls; }
+
   int activate(int version = LW_COMMAND_VERSION) {
-    return import_activate(version, host_.global(), host_.command(), (void *)4);
+    return import_activate(version, host->global(), host->command(), (void *)4);
   }
 
   // A first activation cancelled at the area panel: the context exists with its defaults.
   ImportContext *first_run() {
-    host_.answers.clear();
+    host->front.answers.clear();
     EXPECT_EQ(activate(), 0);
-    host_.messages.clear();
-    host_.opens.clear();
+    host->front.messages.clear();
+    host->front.opens.clear();
     return g_module.context;
   }
 
@@ -47,8 +63,8 @@ class Activation : public ::testing::Test {
   int run_ok(ImportContext *ctx, std::vector<int> answers) {
     const std::string data_dir = dir_ + "/";
     copy_text(ctx->data_dir, sizeof ctx->data_dir, data_dir.c_str());
-    host_.answers.assign({1});
-    host_.answers.insert(host_.answers.end(), answers.begin(), answers.end());
+    host->front.answers.assign({1});
+    host->front.answers.insert(host->front.answers.end(), answers.begin(), answers.end());
     return activate();
   }
 
@@ -59,12 +75,13 @@ class Activation : public ::testing::Test {
     EXPECT_EQ(ctx->tex_count, nullptr);
     EXPECT_EQ(ctx->preview[0].rows, nullptr);
     EXPECT_EQ(ctx->preview[1].rows, nullptr);
-    EXPECT_TRUE(host_.live.empty());
-    EXPECT_EQ(host_.rasters_live, 0);
+    EXPECT_EQ(host->panels_alive(), 0);
+    EXPECT_EQ(host->rasters_alive(), 0);
     EXPECT_EQ(g_module.cancel_panel, nullptr);
   }
 
-  FakeHost host_;
+  std::unique_ptr<test_host::TestHost> host;
+  int escape_polls = 0;
   test_support::TempDir temp_{"core_test"};
   const std::string dir_ = temp_.path();
 };
@@ -76,7 +93,7 @@ TEST_F(Activation, WrongVersionsAllocateNothing) {
     EXPECT_EQ(activate(version), 1);
     EXPECT_EQ(g_module.context, nullptr);
     EXPECT_EQ(g_module.context_allocated, 0);
-    EXPECT_TRUE(host_.asked.empty());
+    EXPECT_TRUE(host->asked.empty());
   }
 }
 
@@ -89,23 +106,23 @@ TEST_F(Activation, AMissingServiceEndsTheRunWithOneMessage) {
   for (size_t i = 0; i < order.size(); i++) {
     SCOPED_TRACE(order[i]);
     reset_module_state();
-    host_.withheld = {order[i]};
-    host_.asked.clear();
-    host_.messages.clear();
-    host_.created.clear();
+    host->withheld = {order[i]};
+    host->asked.clear();
+    host->front.messages.clear();
+    host->panels_created.clear();
     EXPECT_EQ(activate(), 0);
-    EXPECT_EQ(host_.asked, std::vector<std::string>(order.begin(), order.begin() + i + 1));
+    EXPECT_EQ(host->asked, std::vector<std::string>(order.begin(), order.begin() + i + 1));
     if (i == 0) {
-      EXPECT_TRUE(host_.messages.empty());
+      EXPECT_TRUE(host->front.messages.empty());
     } else {
-      EXPECT_EQ(host_.messages, std::vector<Message>{kNoGlobal});
+      EXPECT_EQ(host->front.messages, std::vector<Message>{kNoGlobal});
     }
-    EXPECT_TRUE(host_.created.empty());
-    EXPECT_EQ(host_.monitors_made, 0);
+    EXPECT_TRUE(host->panels_created.empty());
+    EXPECT_EQ(host->monitors_made, 0);
     expect_run_released(g_module.context);
   }
   // The defaults were never set; a later complete host gets them.
-  host_.withheld.clear();
+  host->withheld = {LWXPANELFUNCS_GLOBAL};
   ImportContext *ctx = first_run();
   EXPECT_STREQ(ctx->texture_path, "/images/elevation_tex.bmp");
 }
@@ -127,12 +144,12 @@ TEST_F(Activation, ReportResultShowsTheMessageOfEachCode) {
   };
   for (int code = -1; code <= 11; code++) {
     SCOPED_TRACE(code);
-    host_.messages.clear();
+    host->front.messages.clear();
     report_result(ctx, code);
     if (code < 0 || code > 10) {
-      EXPECT_TRUE(host_.messages.empty());
+      EXPECT_TRUE(host->front.messages.empty());
     } else {
-      EXPECT_EQ(host_.messages, expected[code]);
+      EXPECT_EQ(host->front.messages, expected[code]);
     }
   }
 }
@@ -174,7 +191,7 @@ TEST_F(Activation, DefaultsAreSetOnceAndSettingsCarryToTheNextRun) {
   copy_text(ctx->data_dir, sizeof ctx->data_dir, "/dem/");
   copy_text(ctx->texture_path, sizeof ctx->texture_path, "/mine/t.bmp");
   ctx->triangulate = 0;
-  host_.images = "/elsewhere";
+  fresh_host("/elsewhere");
   EXPECT_EQ(activate(), 0);
   EXPECT_EQ(g_module.context, ctx);
   EXPECT_EQ(ctx->data_type, 1);
@@ -194,15 +211,15 @@ TEST_F(Activation, NoSampleInTheAreaSaysNoDataAndBuildsNothing) {
   ImportContext *ctx = first_run();
   for (bool monitor : {true, false}) {
     SCOPED_TRACE(monitor);
-    host_.give_monitor = monitor;
-    host_.messages.clear();
-    host_.opens.clear();
+    host->refuse_monitor = !monitor;
+    host->front.messages.clear();
+    host->front.opens.clear();
     EXPECT_EQ(run_ok(ctx, {}), 0);
-    EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});
-    EXPECT_EQ(host_.edits, 0);
-    EXPECT_EQ(host_.opens, std::vector<std::string>{"Orogena/0x0b"});
-    ASSERT_EQ(host_.created.back(), kCancelTitle);
-    EXPECT_EQ(host_.destroyed.back(), kCancelTitle);
+    EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
+    EXPECT_EQ(host->edits, 0);
+    EXPECT_EQ(host->front.opens, std::vector<std::string>{"Orogena/0x0b"});
+    ASSERT_EQ(host->panels_created.back(), kCancelTitle);
+    EXPECT_EQ(host->panels_destroyed.back(), kCancelTitle);
     expect_run_released(ctx);
   }
 }
@@ -215,13 +232,13 @@ TEST_F(Activation, TextureThatCannotBeWrittenGivesThreeAndNoMessage) {
   copy_text(ctx->texture_path, sizeof ctx->texture_path, good.c_str());
   EXPECT_EQ(run_ok(ctx, {}), 0);
   ASSERT_EQ(access(good.c_str(), F_OK), 0) << "the texture is written even after \"No data !!\"";
-  EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});  // written even without data
+  EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});  // written even without data
 
-  host_.messages.clear();
+  host->front.messages.clear();
   const std::string bad = dir_ + "/no/such/dir/t.bmp";
   copy_text(ctx->texture_path, sizeof ctx->texture_path, bad.c_str());
   EXPECT_EQ(run_ok(ctx, {}), 3);
-  EXPECT_EQ(host_.messages, std::vector<Message>{kNoData});
+  EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
   expect_run_released(ctx);
 }
 
@@ -237,15 +254,15 @@ TEST_F(Activation, EscapeDuringReading) {
   };
   ImportContext *ctx = first_run();
   for (const Case &c : cases) {
-    host_.messages.clear();
-    host_.opens.clear();
-    core_test::hold_escape(1);
+    host->front.messages.clear();
+    host->front.opens.clear();
+    hold_escape(1);
     EXPECT_EQ(run_ok(ctx, c.answers), 0);
-    EXPECT_EQ(host_.opens,
+    EXPECT_EQ(host->front.opens,
               (std::vector<std::string>{"Orogena/0x0b", std::string(kCancelTitle) + "/0x13",
                                         std::string(kCancelTitle) + "/0x13"}));
-    EXPECT_EQ(host_.messages, c.messages);
-    EXPECT_EQ(host_.edits, 0);
+    EXPECT_EQ(host->front.messages, c.messages);
+    EXPECT_EQ(host->edits, 0);
     expect_run_released(ctx);
   }
 }
@@ -257,7 +274,7 @@ class AbortKey : public Activation {
   void SetUp() override {
     Activation::SetUp();
     ctx_ = first_run();
-    ctx_->global_fn = host_.global();
+    ctx_->global_fn = host->global();
     ASSERT_EQ(bind_host_services(ctx_), 0);
   }
   ImportContext *ctx_ = nullptr;
@@ -265,40 +282,40 @@ class AbortKey : public Activation {
 
 TEST_F(AbortKey, CancelTwiceGoesOnAndTheNextPollAsksAgain) {
   ASSERT_EQ(open_cancel_panel(ctx_), 0);
-  ASSERT_EQ(host_.live.size(), 1u);
-  EXPECT_EQ((*host_.live.begin())->title, kCancelTitle);
-  EXPECT_EQ((*host_.live.begin())->keep_front, 1);
+  ASSERT_EQ(host->panels_alive(), 1);
+  EXPECT_EQ(modeler::live_panels()[0]->title, kCancelTitle);
+  EXPECT_EQ(modeler::live_panels()[0]->keep_front, 1);
 
   EXPECT_EQ(poll_abort_key(ctx_), 0);  // key up: nothing opens
-  EXPECT_TRUE(host_.opens.empty());
+  EXPECT_TRUE(host->front.opens.empty());
 
-  core_test::hold_escape(1);
-  host_.answers.assign({0, 0});
+  hold_escape(1);
+  host->front.answers.assign({0, 0});
   EXPECT_EQ(poll_abort_key(ctx_), 0);
-  EXPECT_EQ(host_.opens.size(), 2u);
-  EXPECT_EQ(host_.opens[0], std::string(kCancelTitle) + "/0x13");
+  EXPECT_EQ(host->front.opens.size(), 2u);
+  EXPECT_EQ(host->front.opens[0], std::string(kCancelTitle) + "/0x13");
 
-  core_test::hold_escape(1);
-  host_.answers.assign({1, 0});  // the second open decides
+  hold_escape(1);
+  host->front.answers.assign({1, 0});  // the second open decides
   EXPECT_EQ(poll_abort_key(ctx_), 0);
-  EXPECT_EQ(host_.opens.size(), 4u);
+  EXPECT_EQ(host->front.opens.size(), 4u);
   EXPECT_NE(g_module.cancel_panel, nullptr);
 
-  core_test::hold_escape(2);
-  host_.answers.assign({1, 1});
+  hold_escape(2);
+  host->front.answers.assign({1, 1});
   EXPECT_EQ(poll_abort_key(ctx_), RESULT_CANCELLED);
   EXPECT_EQ(g_module.cancel_panel, nullptr);
-  EXPECT_TRUE(host_.live.empty());
+  EXPECT_EQ(host->panels_alive(), 0);
   EXPECT_EQ(poll_abort_key(ctx_), 0);  // no panel left to ask with
-  EXPECT_EQ(host_.opens.size(), 6u);
+  EXPECT_EQ(host->front.opens.size(), 6u);
   close_cancel_panel(ctx_);
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host->front.messages.empty());
 }
 
 TEST_F(AbortKey, NoCancelPanelSaysPanelError) {
-  host_.refuse_panels = true;
+  host->refuse_panel = true;
   EXPECT_EQ(open_cancel_panel(ctx_), RESULT_REPORTED);
-  EXPECT_EQ(host_.messages, (std::vector<Message>{{"error", "panel error", "(none)"}}));
+  EXPECT_EQ(host->front.messages, (std::vector<Message>{{"error", "panel error", "(none)"}}));
   EXPECT_EQ(g_module.cancel_panel, nullptr);
 }
 

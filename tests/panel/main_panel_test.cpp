@@ -42,7 +42,7 @@ class MainPanel : public ::testing::Test {
 
 TEST_F(MainPanel, BuildsTheLayoutAndPaintsTheRowTexts) {
   run([](modeler::Panel &) {}, 0);
-  ASSERT_EQ(host->front.panels_run, (std::vector<std::string>{"Orogena"}));
+  ASSERT_EQ(host->front.opens, (std::vector<std::string>{"Orogena/0x0b"}));
   run(
       [](modeler::Panel &p) {
         EXPECT_EQ(p.title, "Orogena");
@@ -236,19 +236,19 @@ TEST_F(MainPanel, OkRefusesWithOneMessage) {
     std::function<void(modeler::Panel &)> user;
     std::string line1, line2;
   } cases[] = {
-      {"no directory", [](modeler::Panel &) {}, "Not Set Data Directory", ""},
+      {"no directory", [](modeler::Panel &) {}, "Not Set Data Directory", "(none)"},
       {"no width",
        [](modeler::Panel &p) {
          type(c(p, AREA_DATA_DIR), "/data/");
          type(c(p, AREA_LAT_WIDTH_DEG), 0);
        },
-       "no data", ""},
+       "no data", "(none)"},
       {"flat band",
        [](modeler::Panel &p) {
          type(c(p, AREA_DATA_DIR), "/data/");
          type(c(p, AREA_LON_WIDTH_DEG), 0);
        },
-       "no data", ""},
+       "no data", "(none)"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -327,7 +327,7 @@ TEST_F(MainPanel, HostThatRefusesThePanelOrAPartOfIt) {
     host->refuse_control_at = refuse;
     EXPECT_EQ(open_area_panel(ctx), RESULT_NO_LOCAL);
     EXPECT_EQ(host->panels_alive(), 0);
-    EXPECT_TRUE(host->front.panels_run.empty());  // never shown
+    EXPECT_TRUE(host->front.opens.empty());  // never shown
   }
   fresh_host();
   host->refuse_raster = true;

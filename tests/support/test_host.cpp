@@ -1,5 +1,6 @@
 #include "test_host.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace test_host {
@@ -11,12 +12,20 @@ int g_control_calls = 0;
 
 // The host's own records, and copies handed to the module with some entries wrapped.
 LWPanelFuncs g_real_panels, g_panels;
+LWMonitorFuncs g_real_monitors, g_monitors;
+LWModCommand g_command;
 LWRasterFuncs g_real_rasters, g_rasters;
 LWXPanelFuncs g_real_xpanels, g_xpanels;
 
 LWPanelID panel_create(const char *title, LWPanelFuncs *funcs) {
+  g_current->panels_created.push_back(title != nullptr ? title : "");
   if (g_current->refuse_panel) return nullptr;
   return g_real_panels.create(title, funcs);
+}
+
+void panel_destroy(LWPanelID panel) {
+  if (modeler::panel_alive(panel)) g_current->panels_destroyed.push_back(panel->title);
+  g_real_panels.destroy(panel);
 }
 
 LWControl *panel_add_control(LWPanelID panel, const char *cls, const LWControlDesc *desc,
@@ -32,6 +41,17 @@ LWRasterID raster_create(int w, int h, int flags) {
   return raster;
 }
 
+LWMonitor *monitor_create(const char *title, const char *caption) {
+  g_current->monitors_made++;
+  if (g_current->refuse_monitor) return nullptr;
+  return g_real_monitors.create(title, caption);
+}
+
+MeshEditOp *edit_begin(int point_buffer, int polygon_buffer, int selection_mode) {
+  g_current->edits++;
+  return g_current->host.command()->editBegin(point_buffer, polygon_buffer, selection_mode);
+}
+
 void xpanel_describe(LWXPanelID panel, const LWXPanelDataDesc *data, void *get, void *set) {
   for (const LWXPanelDataDesc *d = data; d != nullptr && d->vid != 0; d++)
     g_current->form_data.push_back(*d);
@@ -45,12 +65,16 @@ void xpanel_hint(LWXPanelID panel, unsigned int id, const LWXPanelHint *hints) {
 }
 
 void *test_global(const char *name, int use) {
+  if (name == nullptr) return nullptr;
+  g_current->asked.push_back(name);
+  if (g_current->withheld.count(name) != 0) return nullptr;
   void *service = g_current->host.global_function()(name, use);
-  if (service == nullptr || name == nullptr) return service;
+  if (service == nullptr) return service;
   if (std::strcmp(name, LWPANELFUNCS_GLOBAL) == 0) {
     g_real_panels = *static_cast<LWPanelFuncs *>(service);
     g_panels = g_real_panels;
     g_panels.create = panel_create;
+    g_panels.destroy = panel_destroy;
     g_panels.addControl = panel_add_control;
     return &g_panels;
   }
@@ -59,6 +83,12 @@ void *test_global(const char *name, int use) {
     g_rasters = g_real_rasters;
     g_rasters.create = raster_create;
     return &g_rasters;
+  }
+  if (std::strcmp(name, LWDYNAMONFUNCS_GLOBAL) == 0) {
+    g_real_monitors = *static_cast<LWMonitorFuncs *>(service);
+    g_monitors = g_real_monitors;
+    g_monitors.create = monitor_create;
+    return &g_monitors;
   }
   if (std::strcmp(name, LWXPANELFUNCS_GLOBAL) == 0) {
     g_real_xpanels = *static_cast<LWXPanelFuncs *>(service);
@@ -85,8 +115,15 @@ const char *kind_name(modeler::MessageKind kind) {
 }  // namespace
 
 int RecordingFront::run_panel(modeler::Panel &panel) {
-  panels_run.push_back(panel.title);
+  char flags[8];
+  std::snprintf(flags, sizeof flags, "/0x%02x", panel.open_flags);
+  opens.push_back(panel.title + flags);
   modeler::panel_draw(panel);  // what a person sees before acting
+  if (!answers.empty()) {
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
   return on_panel(panel);
 }
 
@@ -97,7 +134,7 @@ int RecordingFront::run_xpanel(modeler::XPanel &panel) {
 
 void RecordingFront::show_message(modeler::MessageKind kind, const char *line1, const char *line2) {
   messages.push_back(
-      {kind_name(kind), line1 != nullptr ? line1 : "", line2 != nullptr ? line2 : ""});
+      {kind_name(kind), line1 != nullptr ? line1 : "(null)", line2 != nullptr ? line2 : "(none)"});
 }
 
 void RecordingFront::monitor_begin(const std::string &title, const std::string &caption,
@@ -129,6 +166,12 @@ TestHost::~TestHost() {
 
 LWGlobalFunc *TestHost::global() const {
   return test_global;
+}
+
+LWModCommand *TestHost::command() {
+  g_command = *host.command();
+  g_command.editBegin = edit_begin;
+  return &g_command;
 }
 
 int TestHost::panels_alive() const {

@@ -9,7 +9,9 @@
 #ifndef TESTS_SUPPORT_TEST_HOST_H
 #define TESTS_SUPPORT_TEST_HOST_H
 
+#include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,18 @@
 namespace test_host {
 
 struct Message {
-  std::string kind, line1, line2;  // line2 empty when none was given
+  std::string kind, line1, line2;  // line2 "(none)" when null
+  bool operator==(const Message &o) const {
+    return kind == o.kind && line1 == o.line1 && line2 == o.line2;
+  }
 };
 
 class RecordingFront : public modeler::Front {
  public:
+  // What each modal open returns, in turn; when none is left, on_panel answers.
+  std::deque<int> answers;
   // The person at an open panel, after it was drawn; 1 for OK, 0 for Cancel.
-  std::function<int(modeler::Panel &)> on_panel = [](modeler::Panel &) { return 1; };
+  std::function<int(modeler::Panel &)> on_panel = [](modeler::Panel &) { return 0; };
   // The person at a posted form.
   std::function<int(modeler::XPanel &)> on_xpanel = [](modeler::XPanel &) { return 1; };
   // Whether a key is down, asked at each poll.
@@ -35,7 +42,7 @@ class RecordingFront : public modeler::Front {
 
   std::vector<Message> messages;
   std::vector<std::string> monitor_calls;  // "begin TITLE/CAPTION/TOTAL", "step D/T", "end"
-  std::vector<std::string> panels_run;     // titles, in the order they were opened modally
+  std::vector<std::string> opens;          // "title/0x0b": each modal open, with its flags
   std::vector<std::string> xpanels_run;    // titles of the forms posted
 
   int run_panel(modeler::Panel &panel) override;
@@ -59,9 +66,22 @@ class TestHost {
   // The global function a module context is bound to: the host's, with the hooks below.
   LWGlobalFunc *global() const;
 
-  bool refuse_panel = false;   // panel create gives null
-  int refuse_control_at = -1;  // the addControl call of this index (from 0) gives null
-  bool refuse_raster = false;  // raster create gives null
+  // What a run asked for, by service name, in order; a withheld name gets null.
+  std::vector<std::string> asked;
+  std::set<std::string> withheld;
+
+  // The command record an activation is given: the host's, counting edits begun.
+  LWModCommand *command();
+  int edits = 0;
+
+  bool refuse_panel = false;    // panel create gives null
+  int refuse_control_at = -1;   // the addControl call of this index (from 0) gives null
+  bool refuse_raster = false;   // raster create gives null
+  bool refuse_monitor = false;  // monitor create gives null
+  int monitors_made = 0;        // monitor create calls
+
+  // Titles of the panels created and destroyed, in order.
+  std::vector<std::string> panels_created, panels_destroyed;
 
   // What the module handed the form service, as it handed it.
   std::vector<LWXPanelDataDesc> form_data;
