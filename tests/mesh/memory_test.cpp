@@ -4,7 +4,7 @@
 #include "modeler/mesh/host_mesh.h"
 #include "orogena/mesh/mesh_build.h"
 #include "platform/memory_info.h"
-#include "tests/mesh/fake_host.h"
+#include "tests/mesh/mesh_run.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(Memory, OversizedGridsAreRefusedBeforeAllocation) {
   // The code's message.
   MeshRun run(1, 1);
   report_result(run.ctx, RESULT_NO_MEMORY);
-  EXPECT_EQ(FakeMessages::shown(), std::vector<std::string>{"error: Memory Allocate Error."});
+  EXPECT_EQ(shown_messages(), std::vector<std::string>{"error: Memory Allocate Error."});
 }
 
 TEST(Memory, PointGridBeyondMemoryEndsTheBuildWithItsEditEnded) {

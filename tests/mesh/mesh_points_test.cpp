@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/fake_host.h"
+#include "tests/mesh/mesh_run.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ TEST(MeshPoints, AScaleBeyondTheRangeOfPositionsIsRefused) {
         for (double v : p) EXPECT_LE(std::fabs(v), std::numeric_limits<float>::max());
     } else {
       EXPECT_EQ(run.edit.calls, "") << "no edit begun";
-      ASSERT_EQ(FakeMessages::shown().size(), 1u);
-      EXPECT_EQ(FakeMessages::shown()[0], "error: Scale too large.");
+      ASSERT_EQ(shown_messages().size(), 1u);
+      EXPECT_EQ(shown_messages()[0], "error: Scale too large.");
     }
   }
 }
@@ -319,8 +319,8 @@ TEST(MeshBuildFailures, CodesAndTheEditEndedOnce) {
     SCOPED_TRACE(k.name);
     MeshRun run(3, 3);
     run.ctx->coordinate_mode = k.coordinate_mode;
-    run.edit.refuse_edit = k.refuse_edit;
-    run.edit.points_before_failure = k.points_before_failure;
+    run.host.refuse_edit = k.refuse_edit;
+    run.host.points_before_failure = k.points_before_failure;
     EXPECT_EQ(run.build(), k.code);
     EXPECT_EQ(run.edit.calls, k.calls);
   }

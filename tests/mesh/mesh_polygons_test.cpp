@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/fake_host.h"
+#include "tests/mesh/mesh_run.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<Corners> as_positions(const MeshRun &run) {
     for (int r = 0; r < rows; r++)
       if (run.ctx->grid_count[c][r] > 0 || run.ctx->make_sea_polygon)
         position.push_back(c * 10 + r);
-  for (const FakeEdit::Poly &p : run.edit.polys) {
+  for (const test_host::EditRecord::Poly &p : run.edit.polys) {
     Corners corners;
     for (int i : p.corners) corners.push_back(position.at(i));
     out.push_back(corners);
@@ -29,7 +29,8 @@ std::vector<Corners> as_positions(const MeshRun &run) {
 
 std::vector<std::string> surfaces(const MeshRun &run) {
   std::vector<std::string> out;
-  for (const FakeEdit::Poly &p : run.edit.polys) out.push_back(p.named ? p.surface : "(null)");
+  for (const test_host::EditRecord::Poly &p : run.edit.polys)
+    out.push_back(p.named ? p.surface : "(null)");
   return out;
 }
 
@@ -42,7 +43,7 @@ TEST(MeshPolygons, DefaultGridCounts) {
     ASSERT_EQ(run.build(), RESULT_OK);
     EXPECT_EQ(run.edit.points.size(), 2500u);
     EXPECT_EQ(run.edit.polys.size(), triangulate ? 4802u : 2401u);
-    for (const FakeEdit::Poly &p : run.edit.polys) {
+    for (const test_host::EditRecord::Poly &p : run.edit.polys) {
       EXPECT_EQ(p.corners.size(), triangulate ? 3u : 4u);
       EXPECT_EQ(p.surface, "land");
     }
@@ -216,7 +217,8 @@ TEST(MeshPolygons, TriangleWithOneCornerMissingAndNamedSurfacesOff) {
     all.clear(1, 1);
     ASSERT_EQ(all.build(), RESULT_OK);
     EXPECT_EQ(all.edit.polys.size(), triangulate ? 12u : 6u);
-    for (const FakeEdit::Poly &p : all.edit.polys) EXPECT_FALSE(p.named) << "sea and land alike";
+    for (const test_host::EditRecord::Poly &p : all.edit.polys)
+      EXPECT_FALSE(p.named) << "sea and land alike";
   }
 }
 

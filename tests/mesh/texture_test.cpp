@@ -15,7 +15,7 @@
 #include <set>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/fake_host.h"
+#include "tests/mesh/mesh_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -271,7 +271,7 @@ TEST(Texture, UnwritablePathFailsQuietlyAndCreatesNothing) {
     EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
     EXPECT_EQ(run.ctx->file, nullptr);
     EXPECT_EQ(open_descriptors(), fds);
-    EXPECT_TRUE(FakeMessages::shown().empty());
+    EXPECT_TRUE(shown_messages().empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
@@ -288,7 +288,7 @@ TEST(Texture, FullDiskGivesTheFailingCodeAndClosesTheFile) {
     EXPECT_EQ(write_texture(run.ctx), k.code);
     EXPECT_EQ(run.ctx->file, nullptr);
     EXPECT_EQ(open_descriptors(), fds);
-    EXPECT_TRUE(FakeMessages::shown().empty());
+    EXPECT_TRUE(shown_messages().empty());
   }
 }
 

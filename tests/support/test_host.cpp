@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace test_host {
 
@@ -47,9 +48,76 @@ LWMonitor *monitor_create(const char *title, const char *caption) {
   return g_real_monitors.create(title, caption);
 }
 
+// The host's edit, and the one handed to the module, whose calls are recorded on the way.
+MeshEditOp *g_real_edit = nullptr;
+MeshEditOp g_edit;
+std::map<LWPntID, int> g_point_index;
+
+int index_of(LWPntID point) {
+  auto it = g_point_index.find(point);
+  return it != g_point_index.end() ? it->second : -1;
+}
+
+void edit_done(EDState state, EDError error, int selection_flags) {
+  g_current->edit.calls += 'D';
+  g_real_edit->done(state, error, selection_flags);
+}
+
+LWPntID edit_add_point(EDState state, double *xyz) {
+  EditRecord &e = g_current->edit;
+  e.calls += 'P';
+  const int limit = g_current->points_before_failure;
+  if (limit >= 0 && static_cast<int>(e.points.size()) >= limit) return nullptr;
+  LWPntID point = g_real_edit->addPoint(state, xyz);
+  if (point == nullptr) return nullptr;
+  g_point_index[point] = static_cast<int>(e.points.size());
+  e.points.push_back({xyz[0], xyz[1], xyz[2]});
+  return point;
+}
+
+int edit_point_vmap(EDState state, LWPntID point, LWID type, const char *name, int dim,
+                    float *values) {
+  EditRecord &e = g_current->edit;
+  const std::string label = name != nullptr ? name : "(null)";
+  if (type == LWVMAP_RGB && dim == 3) {
+    e.calls += 'C';
+    e.rgb[index_of(point)] = {values[0], values[1], values[2]};
+    e.map_names.push_back("RGB " + label);
+  } else if (type == LWVMAP_TXUV && dim == 2) {
+    e.calls += 'U';
+    e.uv[index_of(point)] = {values[0], values[1]};
+    e.map_names.push_back("TXUV " + label);
+  } else {
+    e.calls += '?';
+  }
+  return g_real_edit->pntVMap(state, point, type, name, dim, values);
+}
+
+LWPolID edit_add_poly(EDState state, LWID type, LWPolID template_polygon, const char *surface,
+                      int corner_count, const LWPntID *corners) {
+  EditRecord &e = g_current->edit;
+  e.calls += type == LWPOLTYPE_FACE ? 'F' : '?';
+  EditRecord::Poly poly;
+  poly.named = surface != nullptr;
+  if (surface != nullptr) poly.surface = surface;
+  for (int i = 0; i < corner_count; i++) poly.corners.push_back(index_of(corners[i]));
+  e.polys.push_back(poly);
+  return g_real_edit->addPoly(state, type, template_polygon, surface, corner_count, corners);
+}
+
 MeshEditOp *edit_begin(int point_buffer, int polygon_buffer, int selection_mode) {
   g_current->edits++;
-  return g_current->host.command()->editBegin(point_buffer, polygon_buffer, selection_mode);
+  g_current->edit.calls += 'B';
+  if (g_current->refuse_edit) return nullptr;
+  g_real_edit = g_current->host.command()->editBegin(point_buffer, polygon_buffer, selection_mode);
+  if (g_real_edit == nullptr) return nullptr;
+  g_point_index.clear();
+  g_edit = *g_real_edit;
+  g_edit.done = edit_done;
+  g_edit.addPoint = edit_add_point;
+  g_edit.pntVMap = edit_point_vmap;
+  g_edit.addPoly = edit_add_poly;
+  return &g_edit;
 }
 
 void xpanel_describe(LWXPanelID panel, const LWXPanelDataDesc *data, void *get, void *set) {
@@ -155,13 +223,20 @@ bool RecordingFront::key_down(int virtual_key) {
   return on_key(virtual_key);
 }
 
-TestHost::TestHost(std::string images_dir) : host(front, std::move(images_dir)) {
+std::size_t EditRecord::count(char call) const {
+  std::size_t n = 0;
+  for (char c : calls) n += c == call;
+  return n;
+}
+
+TestHost::TestHost(std::string images_dir)
+    : host(front, std::move(images_dir)), previous_(g_current) {
   g_current = this;
   g_control_calls = 0;
 }
 
 TestHost::~TestHost() {
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) g_current = previous_;
 }
 
 LWGlobalFunc *TestHost::global() const {

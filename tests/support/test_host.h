@@ -9,8 +9,10 @@
 #ifndef TESTS_SUPPORT_TEST_HOST_H
 #define TESTS_SUPPORT_TEST_HOST_H
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,7 +57,24 @@ class RecordingFront : public modeler::Front {
   bool key_down(int virtual_key) override;
 };
 
-// One at a time, like the Host it holds.
+// What the module's mesh edits did, call by call, as the module made the calls.
+struct EditRecord {
+  struct Poly {
+    bool named = false;  // false: a null surface
+    std::string surface;
+    std::vector<int> corners;  // point indices
+  };
+  std::vector<std::array<double, 3>> points;  // the points the host took
+  std::map<int, std::array<float, 3>> rgb;
+  std::map<int, std::array<float, 2>> uv;
+  std::vector<std::string> map_names;  // every name a pntVMap call gave, "RGB name"/"TXUV name"
+  std::vector<Poly> polys;
+  std::string calls;  // B begin, P point, C colour, U uv, F polygon, D done
+
+  std::size_t count(char call) const;
+};
+
+// One at a time, like the Host it holds: one made while another lives hides it until it ends.
 class TestHost {
  public:
   explicit TestHost(std::string images_dir = "/images");
@@ -73,6 +92,9 @@ class TestHost {
   // The command record an activation is given: the host's, counting edits begun.
   LWModCommand *command();
   int edits = 0;
+  EditRecord edit;
+  bool refuse_edit = false;        // editBegin gives null
+  int points_before_failure = -1;  // addPoint gives null once this many points exist
 
   bool refuse_panel = false;    // panel create gives null
   int refuse_control_at = -1;   // the addControl call of this index (from 0) gives null
@@ -96,6 +118,9 @@ class TestHost {
 
   RecordingFront front;
   modeler::Host host;
+
+ private:
+  TestHost *previous_;
 };
 
 // The test host the global function answers from.
