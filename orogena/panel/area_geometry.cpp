@@ -3,7 +3,7 @@
 #include <limits.h>
 #include <math.h>
 
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 
 // Truncation toward zero into 32 bits; values beyond the range (or NaN) are held at its ends
 // instead of being undefined.

@@ -26,8 +26,8 @@
 #ifndef OROGENA_PANEL_AREA_GEOMETRY_H
 #define OROGENA_PANEL_AREA_GEOMETRY_H
 
+#include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
-#include "orogena/sources/gtopo30.h"
 
 /* Fixed factors, independent of latitude. */
 #define KM_PER_LON_DEGREE 80.0

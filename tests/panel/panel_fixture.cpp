@@ -31,11 +31,11 @@ uint8_t preview_pattern(int row, int col) {
 static uint8_t **pattern_rows() {
   static uint8_t **rows = nullptr;
   if (rows == nullptr) {
-    static std::vector<uint8_t> bytes(static_cast<size_t>(PREVIEW_SIZE) * PREVIEW_SIZE);
-    static std::vector<uint8_t *> table(PREVIEW_SIZE);
-    for (int r = 0; r < PREVIEW_SIZE; r++) {
-      table[r] = &bytes[static_cast<size_t>(r) * PREVIEW_SIZE];
-      for (int c = 0; c < PREVIEW_SIZE; c++) table[r][c] = preview_pattern(r, c);
+    static std::vector<uint8_t> bytes(static_cast<size_t>(PREVIEW_SIDE) * PREVIEW_SIDE);
+    static std::vector<uint8_t *> table(PREVIEW_SIDE);
+    for (int r = 0; r < PREVIEW_SIDE; r++) {
+      table[r] = &bytes[static_cast<size_t>(r) * PREVIEW_SIDE];
+      for (int c = 0; c < PREVIEW_SIDE; c++) table[r][c] = preview_pattern(r, c);
     }
     rows = table.data();
   }

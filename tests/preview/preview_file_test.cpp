@@ -1,5 +1,5 @@
 // The preview file's definition: names, classes at their boundaries, geo-reference.
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -8,8 +8,8 @@
 namespace {
 
 TEST(PreviewFile, NamesByDataType) {
-  EXPECT_STREQ(preview_file_name(PREVIEW_GSI_MEM), "DEMPrev_MEM50.raw");
-  EXPECT_STREQ(preview_file_name(PREVIEW_GTOPO30), "DEMPrev_GTOPO30.raw");
+  EXPECT_STREQ(preview_file_name(DATA_TYPE_GSI_MEM), "DEMPrev_MEM50.raw");
+  EXPECT_STREQ(preview_file_name(DATA_TYPE_GTOPO30), "DEMPrev_GTOPO30.raw");
   EXPECT_EQ(preview_file_name(2), nullptr);
   EXPECT_EQ(preview_file_name(-1), nullptr);
   EXPECT_EQ(PREVIEW_BYTES, 16777216L);
@@ -25,7 +25,7 @@ struct GsiCase {
 
 TEST(PreviewFile, GsiClassesAtTheirBoundaries) {
   const GsiCase cases[] = {
-      {0, PREVIEW_GSI_NO_DATA, 0},
+      {0, GSI_MESH_NO_DATA, 0},
       {0, 500, 0},  // no data wins over the value
       {1, -9998, 1},
       {1, -5, 1},
@@ -52,7 +52,7 @@ TEST(PreviewFile, Gtopo30ClassesAtTheirBoundaries) {
     long metres;
     int expected;
   } cases[] = {
-      {PREVIEW_GTOPO30_SEA, 0},
+      {GTOPO30_SEA, 0},
       {-5, 0},
       {0, 0},
       {1, 1},
@@ -88,26 +88,26 @@ TEST(PreviewFile, ClassesNeverPassTheirDataTypesTop) {
 }
 
 TEST(PreviewFile, GsiGeoReference) {
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GSI_MEM, 0), 46.0);
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GSI_MEM, 4096), 24.0);
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GSI_MEM, 1), 46.0 - 0.00537109375);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GSI_MEM, 0), 124.0);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GSI_MEM, 4096), 158.0);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GSI_MEM, 1), 124.00830078125);
-  EXPECT_EQ(preview_lat_to_row(PREVIEW_GSI_MEM, 35.0), 2048.0);
-  EXPECT_EQ(preview_lon_to_col(PREVIEW_GSI_MEM, 141.0), 2048.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GSI_MEM, 0), 46.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GSI_MEM, 4096), 24.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GSI_MEM, 1), 46.0 - 0.00537109375);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GSI_MEM, 0), 124.0);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GSI_MEM, 4096), 158.0);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GSI_MEM, 1), 124.00830078125);
+  EXPECT_EQ(preview_lat_to_row(DATA_TYPE_GSI_MEM, 35.0), 2048.0);
+  EXPECT_EQ(preview_lon_to_col(DATA_TYPE_GSI_MEM, 141.0), 2048.0);
 }
 
 TEST(PreviewFile, Gtopo30GeoReference) {
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GTOPO30, PREVIEW_GTOPO30_NORTH_ROW), 90.0);
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GTOPO30, 2048), 0.0);
-  EXPECT_EQ(preview_row_to_lat(PREVIEW_GTOPO30, PREVIEW_GTOPO30_SOUTH_ROW), -90.0);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GTOPO30, 0), -180.0);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GTOPO30, 2048), 0.0);
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GTOPO30, 16), -178.59375);  // 1.40625 deg further
-  EXPECT_EQ(preview_col_to_lon(PREVIEW_GTOPO30, 4095), 180.0 - 0.087890625);
-  EXPECT_EQ(preview_lat_to_row(PREVIEW_GTOPO30, -90.0), 3072.0);
-  EXPECT_EQ(preview_lon_to_col(PREVIEW_GTOPO30, 180.0), 4096.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GTOPO30, PREVIEW_GTOPO30_NORTH_ROW), 90.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GTOPO30, 2048), 0.0);
+  EXPECT_EQ(preview_row_to_lat(DATA_TYPE_GTOPO30, PREVIEW_GTOPO30_SOUTH_ROW), -90.0);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GTOPO30, 0), -180.0);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GTOPO30, 2048), 0.0);
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GTOPO30, 16), -178.59375);  // 1.40625 deg further
+  EXPECT_EQ(preview_col_to_lon(DATA_TYPE_GTOPO30, 4095), 180.0 - 0.087890625);
+  EXPECT_EQ(preview_lat_to_row(DATA_TYPE_GTOPO30, -90.0), 3072.0);
+  EXPECT_EQ(preview_lon_to_col(DATA_TYPE_GTOPO30, 180.0), 4096.0);
   // Every column and row comes back where it started.
   for (int t = 0; t < 2; t++) {
     for (double i = 0; i <= 4096; i += 0.125) {

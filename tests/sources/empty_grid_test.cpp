@@ -50,7 +50,7 @@ TEST_P(EmptyGrid, GsiMeshesAddNothing) {
   ContextPtr ctx = make_context();
   copy_text(ctx->data_dir, sizeof ctx->data_dir, dir_.path().c_str());
   char name[32];
-  ASSERT_EQ(format_mem_name(name, sizeof name, 1121, 458), 0);
+  ASSERT_EQ(gsi_mesh_file_name(name, sizeof name, 1121, 458), 0);
   dir_.write_file(name, MemFile().build());
   set_area(ctx.get(), 140.2, 38.21, 0.02, 0.015);
   alloc(ctx.get());

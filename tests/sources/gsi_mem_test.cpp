@@ -113,8 +113,8 @@ class GsiFile : public ::testing::Test {
   // Rows (from the south) that hold data after decoding.
   std::vector<int> filled_rows() const {
     std::vector<int> rows;
-    for (int j = 0; j < MEM_SIZE; j++)
-      for (int k = 0; k < MEM_SIZE; k++)
+    for (int j = 0; j < GSI_MESH_SIZE; j++)
+      for (int k = 0; k < GSI_MESH_SIZE; k++)
         if (ctx_->mem_elev[k][j] != -1) {
           rows.push_back(j);
           break;
@@ -166,7 +166,7 @@ TEST_F(GsiFile, EveryKindOfDamageShowsItsMessageAndAddsNothing) {
     t.replace(at, s.size(), s);
     return t;
   };
-  const size_t rec = MEM_RECORD_SIZE;
+  const size_t rec = GSI_MESH_RECORD_SIZE;
   std::string one_short = good;
   one_short.erase(rec * 5 + 500, 1);  // record 5 one character short
   std::mt19937 random(42);
@@ -288,7 +288,7 @@ TEST_P(GsiExact, GridsEqualTheReferenceBitForBit) {
     file.seed = m.seed;
     file.flags = m.flags;
     char name[32];
-    ASSERT_EQ(format_mem_name(name, sizeof name, m.x, m.y), 0);
+    ASSERT_EQ(gsi_mesh_file_name(name, sizeof name, m.x, m.y), 0);
     dir.write_file(std::string("d") + std::to_string(m.seed) + "/" + name, file.build());
     // The reference decodes from what was written, not through the reader.
     memset(ref->mem_elev, 0xff, sizeof ref->mem_elev);

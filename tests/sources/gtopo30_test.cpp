@@ -19,7 +19,7 @@ const int kFullRows = 6000, kCols = 4800;  // a 40 x 50 degree tile
 std::string tile_name(int index) {
   char name[16];
   const Gtopo30Tile &t = gtopo30_tiles[index];
-  EXPECT_EQ(format_tile_name(name, sizeof name, t.west, t.north_colat), 0);
+  EXPECT_EQ(gtopo30_tile_name(name, sizeof name, t.west, t.north), 0);
   return name;
 }
 
@@ -27,7 +27,8 @@ std::vector<std::string> tiles_passing(const ImportContext *ctx) {
   std::vector<std::string> names;
   for (int i = 0; i < GTOPO30_TILE_COUNT; i++) {
     const Gtopo30Tile &t = gtopo30_tiles[i];
-    if (!tile_outside_area(t.west, t.west + t.width, t.north_colat, t.north_colat + t.height, ctx))
+    const int north_colat = 90 - t.north;
+    if (!tile_outside_area(t.west, t.west + t.width, north_colat, north_colat + t.height, ctx))
       names.push_back(tile_name(i));
   }
   return names;
@@ -35,17 +36,17 @@ std::vector<std::string> tiles_passing(const ImportContext *ctx) {
 
 TEST(Gtopo30Tiles, NamesFollowTheWestEdgeAndTheNorthEdge) {
   struct {
-    int west, north_colat;
+    int west, north;
     const char *name;
-  } cases[] = {{-180, 0, "W180N90.DEM"}, {140, 0, "E140N90.DEM"}, {-20, 50, "W020N40.DEM"},
-               {20, 100, "E020S10.DEM"}, {0, 150, "W000S60.DEM"}, {120, 150, "E120S60.DEM"}};
+  } cases[] = {{-180, 90, "W180N90.DEM"}, {140, 90, "E140N90.DEM"}, {-20, 40, "W020N40.DEM"},
+               {20, -10, "E020S10.DEM"},  {0, -60, "W000S60.DEM"},  {120, -60, "E120S60.DEM"}};
   for (const auto &c : cases) {
     char name[16];
-    EXPECT_EQ(format_tile_name(name, sizeof name, c.west, c.north_colat), 0);
+    EXPECT_EQ(gtopo30_tile_name(name, sizeof name, c.west, c.north), 0);
     EXPECT_STREQ(name, c.name);
   }
   char small[8];
-  EXPECT_EQ(format_tile_name(small, sizeof small, 140, 0), 1);
+  EXPECT_EQ(gtopo30_tile_name(small, sizeof small, 140, 90), 1);
   // The world: 27 tiles of 40 x 50 degrees, 6 Antarctic ones of 60 x 30.
   int area = 0;
   for (const auto &t : gtopo30_tiles) area += t.width * t.height;

@@ -17,7 +17,7 @@ static void count_message(const char *, const char *) {
 }
 static LWMessageFuncs g_message_funcs = {count_message, count_message, nullptr};
 
-static const size_t kRecord = MEM_RECORD_SIZE, kGood = kRecord * 201;
+static const size_t kRecord = GSI_MESH_RECORD_SIZE, kGood = kRecord * 201;
 
 // A well-formed file of 200 records.
 static char *make_good_file(void) {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ctx->file = fopen(path, "rb");
   unlink(path);
   if (ctx->file == NULL) return 0;
-  int rc = read_tile(tile.west, tile.width, tile.north_colat, tile.height, ctx);
+  int rc = read_tile(tile.west, tile.width, 90 - tile.north, tile.height, ctx);
   fclose(ctx->file);
   ctx->file = NULL;
   if (rc != 1) abort();  // no fuzz input is a whole tile

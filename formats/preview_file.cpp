@@ -1,12 +1,12 @@
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 
 #include <math.h>
 
 const char *preview_file_name(int data_type) {
   switch (data_type) {
-    case PREVIEW_GSI_MEM:
+    case DATA_TYPE_GSI_MEM:
       return PREVIEW_NAME_MEM50;
-    case PREVIEW_GTOPO30:
+    case DATA_TYPE_GTOPO30:
       return PREVIEW_NAME_GTOPO30;
     default:
       return nullptr;
@@ -19,26 +19,26 @@ const char *preview_file_name(int data_type) {
 // the same on every machine.
 
 double preview_row_to_lat(int data_type, double row) {
-  if (data_type == PREVIEW_GSI_MEM) return 46.0 - row * 22.0 / 4096.0;
-  if (data_type == PREVIEW_GTOPO30) return 180.0 - row * 360.0 / 4096.0;
+  if (data_type == DATA_TYPE_GSI_MEM) return 46.0 - row * 22.0 / 4096.0;
+  if (data_type == DATA_TYPE_GTOPO30) return 180.0 - row * 360.0 / 4096.0;
   return NAN;
 }
 
 double preview_col_to_lon(int data_type, double col) {
-  if (data_type == PREVIEW_GSI_MEM) return 124.0 + col * 34.0 / 4096.0;
-  if (data_type == PREVIEW_GTOPO30) return col * 360.0 / 4096.0 - 180.0;
+  if (data_type == DATA_TYPE_GSI_MEM) return 124.0 + col * 34.0 / 4096.0;
+  if (data_type == DATA_TYPE_GTOPO30) return col * 360.0 / 4096.0 - 180.0;
   return NAN;
 }
 
 double preview_lat_to_row(int data_type, double lat) {
-  if (data_type == PREVIEW_GSI_MEM) return (46.0 - lat) * 4096.0 / 22.0;
-  if (data_type == PREVIEW_GTOPO30) return (180.0 - lat) * 4096.0 / 360.0;
+  if (data_type == DATA_TYPE_GSI_MEM) return (46.0 - lat) * 4096.0 / 22.0;
+  if (data_type == DATA_TYPE_GTOPO30) return (180.0 - lat) * 4096.0 / 360.0;
   return NAN;
 }
 
 double preview_lon_to_col(int data_type, double lon) {
-  if (data_type == PREVIEW_GSI_MEM) return (lon - 124.0) * 4096.0 / 34.0;
-  if (data_type == PREVIEW_GTOPO30) return (lon + 180.0) * 4096.0 / 360.0;
+  if (data_type == DATA_TYPE_GSI_MEM) return (lon - 124.0) * 4096.0 / 34.0;
+  if (data_type == DATA_TYPE_GTOPO30) return (lon + 180.0) * 4096.0 / 360.0;
   return NAN;
 }
 
