@@ -29,6 +29,10 @@
 #include "orogena/host/lw_host.h"
 
 #define TEXT_FIELD_SIZE 260
+/* Kilometres a degree of the area's width is shown as (lon_width_km, lat_width_km): fixed
+ * factors, independent of latitude. */
+#define KM_PER_LON_DEGREE 80.0
+#define KM_PER_LAT_DEGREE 120.0
 /* The name bench/ still uses for PREVIEW_SIDE; it goes once bench switches. */
 #define PREVIEW_SIZE PREVIEW_SIDE
 

@@ -25,8 +25,9 @@
 #define EARTH_RADIUS 6400000.0
 /* Degrees to radians with pi written as 3.1415926535, as the original geometry did. */
 #define DEGREES_TO_RADIANS 0.017453292519444445
-/* Ground metres per degree: GSI 50 m mesh ("80 km per degree", rows x 1.5), GTOPO30 (1e7/90). */
-#define GSI_METRES_PER_DEGREE 80000.0
+/* Ground metres per degree: GSI 50 m mesh (the area's kilometres per degree of longitude,
+ * rows x 1.5), GTOPO30 (1e7/90). */
+#define GSI_METRES_PER_DEGREE (KM_PER_LON_DEGREE * 1000.0)
 #define GTOPO30_METRES_PER_DEGREE 111111.11111111111
 
 enum { RAMP_SEA = 0, RAMP_LOW = 1, RAMP_HIGH = 5 };

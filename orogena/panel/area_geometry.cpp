@@ -4,14 +4,7 @@
 #include <math.h>
 
 #include "formats/preview_file.h"
-
-// Truncation toward zero into 32 bits; values beyond the range (or NaN) are held at its ends
-// instead of being undefined.
-static int32_t trunc32(double v) {
-  if (!(v > (double)INT32_MIN)) return v != v ? 0 : INT32_MIN;
-  if (v >= (double)INT32_MAX) return INT32_MAX;
-  return (int32_t)v;
-}
+#include "orogena/core/truncation.h"
 
 /* ---- The area itself ------------------------------------------------------------------ */
 
@@ -149,12 +142,12 @@ int area_from_band(ImportContext *ctx) {
 int source_sample_counts(const ImportContext *ctx, int32_t *cols, int32_t *rows) {
   switch (ctx->data_type) {
     case DATA_TYPE_GSI_MEM:
-      *cols = trunc32(ctx->lon_width.degrees * GSI_SAMPLES_PER_LON_DEGREE);
-      *rows = trunc32(ctx->lat_width.degrees * GSI_SAMPLES_PER_LAT_DEGREE);
+      *cols = trunc_i32_held(ctx->lon_width.degrees * GSI_SAMPLES_PER_LON_DEGREE);
+      *rows = trunc_i32_held(ctx->lat_width.degrees * GSI_SAMPLES_PER_LAT_DEGREE);
       return RESULT_OK;
     case DATA_TYPE_GTOPO30:
-      *cols = trunc32(ctx->lon_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
-      *rows = trunc32(ctx->lat_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
+      *cols = trunc_i32_held(ctx->lon_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
+      *rows = trunc_i32_held(ctx->lat_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
       return RESULT_OK;
     default:
       return RESULT_QUIET;

@@ -29,9 +29,6 @@
 #include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
 
-/* Fixed factors, independent of latitude. */
-#define KM_PER_LON_DEGREE 80.0
-#define KM_PER_LAT_DEGREE 120.0
 /* Narrowest width OK accepts: one arc-second (1/3600 degree). */
 #define AREA_MIN_WIDTH 0.0002777777777777778
 /* Widest area "GSI MEM" keeps when its mode is (re)applied, degrees. */

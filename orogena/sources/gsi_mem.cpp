@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "orogena/core/truncation.h"
 #include "orogena/sources/data_search.h"
 #include "orogena/sources/grid_index.h"
 

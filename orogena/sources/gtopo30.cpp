@@ -9,6 +9,7 @@
 
 #include <errno.h>
 
+#include "orogena/core/truncation.h"
 #include "orogena/sources/data_search.h"
 #include "orogena/sources/grid_index.h"
 
