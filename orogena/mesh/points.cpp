@@ -34,6 +34,8 @@ void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double
   if (t < 0.0 || isnan(t))
     t = 0.0;
   else if (t >= 4.0)
+    // The float literal widened (3.99999904632568359375), not the double 3.999999 the texture
+    // uses: the vertex colours of the top of the range depend on it to the last bit.
     t = (double)3.999999f;
   float rgb[3];
   for (int i = 0; i < 3; i++)
@@ -82,7 +84,9 @@ static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, doubl
   return 1;
 }
 
-// Ground metres between two grid positions, east and north.
+// Ground metres between two grid positions, east and north. The factors stay in this order:
+// GSI rows are "80 km a degree, times 1.5" applied last, not 120 km a degree, and folding the
+// 1.5 into the constant or dividing first changes the last bit of the points.
 static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
   if (ctx->data_type == DATA_TYPE_GTOPO30) {
     *sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;

@@ -22,7 +22,9 @@ int normalize_area(ImportContext *ctx) {
 }
 
 // A value that is not a number (a float field can carry one) is ignored: the width stays, and
-// normalize_area() shows its kilometres again.
+// normalize_area() shows its kilometres again. The width is km x 0.0125 and km x 0.00833...,
+// not km / KM_PER_LON_DEGREE and km / KM_PER_LAT_DEGREE: the products round differently from
+// the quotients, and the degrees (so the area and its mesh) must keep the products' bits.
 int set_lon_width_km(ImportContext *ctx, double km) {
   if (isnan(km)) return RESULT_OK;
   ctx->lon_width_km = km;

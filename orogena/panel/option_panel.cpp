@@ -6,6 +6,10 @@
 
 /* ---- The form's tables -------------------------------------------------------------------- */
 
+// The three middle colours of the ramp carry a bar instead of a label, so that the form shows
+// one ramp from "High" to "Low". Label (a blank, the bar, a blank) and value name (two blanks
+// after the bar) differ by one blank, as the original's tables did; hosts and tests see both,
+// so neither may be tidied into the other.
 #define BAR_LABEL " | "
 #define BAR_NAME " |  "
 

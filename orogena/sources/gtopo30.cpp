@@ -241,6 +241,8 @@ int read_tile(int west, int width, int north_colat, int height, ImportContext *c
   job.cols = cols;
   job.rows = rows;
   const size_t row_bytes = (size_t)cols * 2;
+  // Blocks of at least 8 rows and 96 KiB: few read calls, and a buffer that stays in the
+  // cache. Only speed depends on it (the grids do not); measure with bench/ before changing.
   job.bytes_size = row_bytes * 8 > 98304 ? row_bytes * 8 : 98304;
   job.grid_row = (int32_t *)malloc(sizeof(int32_t) * (size_t)rows);
   job.tex_row = texture ? (int32_t *)malloc(sizeof(int32_t) * (size_t)rows) : NULL;
