@@ -113,8 +113,15 @@ typedef struct ImportContext {
 
 /* ------------------------------------------------------------- module and activation --- */
 
-/* The host's entry: 1 for a wrong version, 3 when the context cannot be allocated or the
- * texture cannot be written, else 0 (failures and cancels are told to the user). */
+/* What the host's entry returns: the host's own codes, not RESULT_*. Failures and cancels
+ * the user has been told of end the activation with ACTIVATE_DONE. */
+enum {
+  ACTIVATE_DONE = 0,
+  ACTIVATE_BAD_VERSION = 1, /* an interface version other than LW_COMMAND_VERSION */
+  ACTIVATE_FAILED = 3       /* no memory for the context, or the texture was not written */
+};
+
+/* The host's entry. */
 int import_activate(int version, LWGlobalFunc *global, void *local, void *server_data);
 void *module_startup(void);
 void module_shutdown(void *server_data);

@@ -58,13 +58,16 @@ double zoom_factor(int32_t zoom) {
   return 16.0 / (double)(1 << zoom);
 }
 
-void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col, double *row) {
+/* Canvas pixel of a slot's view to real-valued preview column and row, and back. */
+static void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col,
+                              double *row) {
   double f = zoom_factor(slot->zoom);
   *col = ((double)slot->view_x + x) * f;
   *row = ((double)slot->view_y + y) * f;
 }
 
-void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x, double *y) {
+static void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x,
+                              double *y) {
   double f = zoom_factor(slot->zoom);
   *x = col / f - (double)slot->view_x;
   *y = row / f - (double)slot->view_y;

@@ -65,10 +65,6 @@ int area_too_narrow(const ImportContext *ctx);
 /* Preview pixels per canvas pixel: 16 / 2^zoom, zoom held to 0..7 (16, 8, ... 0.125). */
 double zoom_factor(int32_t zoom);
 
-/* Canvas pixel of a slot's view to real-valued preview column and row, and back. */
-void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col, double *row);
-void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x, double *y);
-
 /* Canvas pixel of data type's slot (its zoom and view) to longitude and latitude, and back.
  * Nothing is wrapped or limited: a GTOPO30 view scrolled by whole image widths gives
  * longitudes off by multiples of 360, and rows beyond the poles give latitudes beyond +-90.

@@ -89,12 +89,12 @@ static void draw_band(ImportContext *ctx, const PreviewSlot *slot) {
   raster->drawLine(id, LWP_TEXT, x1, y0, x1, y1);
 }
 
-void clear_canvas(ImportContext *ctx) {
+static void clear_canvas(ImportContext *ctx) {
   ctx->raster_funcs->eraseBox(ctx->canvas_raster, 0, 0, CANVAS_SIZE, CANVAS_SIZE);
   blit_canvas(ctx);
 }
 
-void draw_world_canvas(ImportContext *ctx) {
+static void draw_world_canvas(ImportContext *ctx) {
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   const double f = limit_zoom(slot);
   const int32_t e = (int32_t)(PREVIEW_SIDE / f - CANVAS_SIZE);
@@ -133,7 +133,7 @@ void draw_world_canvas(ImportContext *ctx) {
   blit_canvas(ctx);
 }
 
-void draw_japan_canvas(ImportContext *ctx) {
+static void draw_japan_canvas(ImportContext *ctx) {
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   const double f = limit_zoom(slot);
   const int32_t e = (int32_t)(PREVIEW_SIDE / f - CANVAS_SIZE);

@@ -4,6 +4,10 @@
 
 #include "orogena/panel/map_canvas.h"
 
+// The form's handlers, named in its hint table.
+static int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event);
+static void on_default_color(LWXPanelID panel, int cid);
+
 /* ---- The form's tables -------------------------------------------------------------------- */
 
 // The three middle colours of the ramp carry a bar instead of a label, so that the form shows
@@ -98,7 +102,8 @@ static LWXPanelID g_panel;
 
 /* ---- Values -------------------------------------------------------------------------------- */
 
-void default_ramp_color(int k, double rgb[3]) {
+/* The default ramp colour k (0..5), components in 0..1: palette entry 51 x k. */
+static void default_ramp_color(int k, double rgb[3]) {
   const uint8_t *entry = canvas_palette((uint8_t)(51 * k));
   for (int i = 0; i < 3; i++) rgb[i] = entry[i] / 255.0;
 }
@@ -178,7 +183,8 @@ static void write_option_panel(ImportContext *ctx) {
   for (int k = 0; k < 6; k++) form_set_color(OPT_COLOR_SEA + k, ctx->ramp_colors[k]);
 }
 
-void read_option_panel(void) {
+/* Copies the open form's values into the context. */
+static void read_option_panel(void) {
   ImportContext *ctx = g_context;
   if (ctx == NULL || g_panel == NULL) return;
   form_get_int(OPT_VERTEX_COLOR, &ctx->make_vertex_colors);
@@ -198,7 +204,8 @@ void read_option_panel(void) {
 
 /* ---- Callbacks ----------------------------------------------------------------------------- */
 
-int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event) {
+/* Host callbacks of the open form. */
+static int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event) {
   (void)panel;
   (void)cid;
   (void)vid;
@@ -213,7 +220,7 @@ int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int e
   return 0;
 }
 
-void on_default_color(LWXPanelID panel, int cid) {
+static void on_default_color(LWXPanelID panel, int cid) {
   (void)panel;
   (void)cid;
   if (g_panel == NULL) return;

@@ -13,6 +13,8 @@
 #include "orogena/sources/data_search.h"
 #include "orogena/sources/grid_index.h"
 
+static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx);
+
 /* ---- The world walk ------------------------------------------------------------------ */
 
 int read_gtopo30(ImportContext *ctx) {
@@ -60,7 +62,9 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
   return (lon_ok && lat_ok) ? 0 : 1;
 }
 
-int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
+/* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
+ * "file not found" with the path and returns 0; else read_tile's result. */
+static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
   if (open_data_file(ctx) != 0) {
     show_info(ctx, "file not found", ctx->file_path);
     return 0;

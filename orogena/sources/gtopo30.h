@@ -31,10 +31,6 @@ int read_gtopo30(ImportContext *ctx);
 int tile_outside_area(int west, int east, int north_colat, int south_colat,
                       const ImportContext *ctx);
 
-/* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
- * "file not found" with the path and returns 0; else read_tile's result. */
-int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx);
-
 /* Adds the samples of the open ctx->file: 0, or 1 when the file ended before the last row
  * (the complete rows before it still count). */
 int read_tile(int west, int width, int north_colat, int height, ImportContext *ctx);
