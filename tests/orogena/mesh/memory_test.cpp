@@ -4,7 +4,7 @@
 #include "modeler/mesh/host_mesh.h"
 #include "orogena/mesh/mesh_build.h"
 #include "platform/memory_info.h"
-#include "tests/mesh/mesh_run.h"
+#include "tests/orogena/mesh/mesh_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/mesh_run.h"
+#include "tests/orogena/mesh/mesh_run.h"
 
 namespace {
 

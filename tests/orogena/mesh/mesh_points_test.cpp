@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/mesh_run.h"
+#include "tests/orogena/mesh/mesh_run.h"
 
 namespace {
 

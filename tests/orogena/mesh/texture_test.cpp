@@ -15,7 +15,7 @@
 #include <set>
 
 #include "orogena/mesh/mesh_build.h"
-#include "tests/mesh/mesh_run.h"
+#include "tests/orogena/mesh/mesh_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
