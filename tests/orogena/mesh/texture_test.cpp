@@ -1,8 +1,5 @@
 // write_texture: the BMP layout byte for byte, the colours of the special cases, and failures.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +13,7 @@
 
 #include "orogena/mesh/mesh_build.h"
 #include "tests/orogena/mesh/mesh_run.h"
+#include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -120,34 +118,6 @@ std::array<unsigned char, 3> ramp_bytes(const ImportContext *ctx, int entry) {
   return {byte_of(ctx->ramp_colors[entry][0]), byte_of(ctx->ramp_colors[entry][1]),
           byte_of(ctx->ramp_colors[entry][2])};
 }
-
-int open_descriptors() {
-  int n = 0;
-  DIR *dir = opendir("/proc/self/fd");
-  while (readdir(dir) != nullptr) n++;
-  closedir(dir);
-  return n;
-}
-
-// File writes beyond `bytes` fail (EFBIG) while the object lives, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_;
-  void (*old_handler_)(int);
-};
 
 }  // namespace
 
@@ -267,10 +237,10 @@ TEST(Texture, UnwritablePathFailsQuietlyAndCreatesNothing) {
        {dir.file("missing-folder/tex.bmp"), dir.path(), dir.file(""), std::string()}) {
     SCOPED_TRACE(path);
     TextureRun run(16, path);
-    int fds = open_descriptors();
+    int fds = test_support::open_descriptors();
     EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_OPEN);
     EXPECT_EQ(run.ctx->file, nullptr);
-    EXPECT_EQ(open_descriptors(), fds);
+    EXPECT_EQ(test_support::open_descriptors(), fds);
     EXPECT_TRUE(shown_messages().empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
@@ -284,10 +254,10 @@ TEST(Texture, FullDiskGivesTheFailingCodeAndClosesTheFile) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.n);
     TextureRun run(k.n, "/dev/full");
-    int fds = open_descriptors();
+    int fds = test_support::open_descriptors();
     EXPECT_EQ(write_texture(run.ctx), k.code);
     EXPECT_EQ(run.ctx->file, nullptr);
-    EXPECT_EQ(open_descriptors(), fds);
+    EXPECT_EQ(test_support::open_descriptors(), fds);
     EXPECT_TRUE(shown_messages().empty());
   }
 }
@@ -302,15 +272,11 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
   std::string before = read_all(path);
   {
     TextureRun big(1024, path);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    int rc = write_texture(big.ctx);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old);
+    int rc;
+    {
+      test_support::FileSizeLimit limit(100000);
+      rc = write_texture(big.ctx);
+    }
     EXPECT_EQ(rc, RESULT_REPORTED);
   }
   EXPECT_EQ(read_all(path), before);
@@ -336,7 +302,7 @@ TEST(Texture, ALinkIsFollowedAndItsTargetReplacedSafely) {
   std::filesystem::create_symlink(target, link);
   {
     TextureRun big(1024, link);
-    FileSizeLimit limit(100000);
+    test_support::FileSizeLimit limit(100000);
     EXPECT_EQ(write_texture(big.ctx), RESULT_REPORTED);
   }
   EXPECT_EQ(read_all(target), good) << "a full disk keeps the image at the link's target";
