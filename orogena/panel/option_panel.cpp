@@ -236,9 +236,9 @@ static void on_default_color(LWXPanelID panel, int cid) {
 int open_option_panel(ImportContext *ctx) {
   g_context = ctx;
   g_xpanel = (LWXPanelFuncs *)ctx->global_fn(LWXPANELFUNCS_GLOBAL, 0);
-  if (g_xpanel == NULL) return 1;
+  if (g_xpanel == NULL) return RESULT_NO_GLOBAL;
   g_panel = g_xpanel->create(LWXP_FORM, k_controls);
-  if (g_panel == NULL) return 1;
+  if (g_panel == NULL) return RESULT_NO_LOCAL;
 
   g_xpanel->describe(g_panel, k_data, NULL, NULL);
   g_xpanel->hint(g_panel, 0, k_hints);
@@ -247,5 +247,5 @@ int open_option_panel(ImportContext *ctx) {
 
   g_xpanel->destroy(g_panel);
   g_panel = NULL;
-  return 0;
+  return RESULT_OK;
 }

@@ -39,7 +39,8 @@ enum {
 #define TEXTURE_SIZE_MIN 16
 #define TEXTURE_SIZE_MAX 1024
 
-/* 0, or 1 when the host offers no form panel. */
+/* RESULT_OK (whether OK or Cancel closed it), RESULT_NO_GLOBAL when the host offers no form
+ * panel, RESULT_NO_LOCAL when it refuses one. */
 int open_option_panel(ImportContext *ctx);
 
 #endif

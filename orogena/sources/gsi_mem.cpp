@@ -75,11 +75,11 @@ static inline int32_t parse_elevation(const char *text) {
 
 int read_number_field(int32_t *destination, int length, FILE *file) {
   char field[16];
-  if (length < 0 || length >= (int)sizeof field) return 1;
-  if (fread(field, 1, (size_t)length, file) != (size_t)length) return 1;
+  if (length < 0 || length >= (int)sizeof field) return RESULT_CANT_READ;
+  if (fread(field, 1, (size_t)length, file) != (size_t)length) return RESULT_CANT_READ;
   field[length] = '\0';
   *destination = parse_number_field(field, length);
-  return 0;
+  return RESULT_OK;
 }
 
 // Passes over characters that carry nothing we use: 0, or 1 when the file ends first.
@@ -117,13 +117,13 @@ int read_mem_header(ImportContext *ctx) {
   char crlf[2];
   if (read_header_fields(ctx, crlf) != 0) {
     show_error(ctx, "This file is not map data", NULL);
-    return 1;
+    return RESULT_REPORTED;
   }
   if (crlf[0] != '\r' || crlf[1] != '\n') {
     show_error(ctx, "not match format", NULL);
-    return 1;
+    return RESULT_REPORTED;
   }
-  return 0;
+  return RESULT_OK;
 }
 
 int read_mem_records(ImportContext *ctx) {
@@ -139,26 +139,27 @@ int read_mem_records(ImportContext *ctx) {
         parse_field(record + GSI_MESH_NUMBER_AT, GSI_MESH_NUMBER_WIDTH) != a + 1 ||
         got < sizeof record) {
       show_error(ctx, "missmatch map data", NULL);
-      return 1;
+      return RESULT_REPORTED;
     }
     for (int i = 0; i < GSI_MESH_SIZE; i++)
       ctx->mem_elev[i][GSI_MESH_SIZE - 1 - a] =
           parse_elevation(record + GSI_MESH_VALUES_AT + GSI_MESH_VALUE_WIDTH * i);
     if (record[GSI_MESH_RECORD_CHARS] != '\r' || record[GSI_MESH_RECORD_CHARS + 1] != '\n') {
       show_error(ctx, "not match format", NULL);
-      return 1;
+      return RESULT_REPORTED;
     }
   }
-  return 0;
+  return RESULT_OK;
 }
 
 int load_mem_file(ImportContext *ctx) {
-  if (open_data_file(ctx) != 0) return 1;  // found but not openable: passed over quietly
-  int rc = read_mem_header(ctx);
-  if (rc == 0) rc = read_mem_records(ctx);
+  int rc = open_data_file(ctx);
+  if (rc != RESULT_OK) return rc;  // found but not openable: passed over quietly
+  rc = read_mem_header(ctx);
+  if (rc == RESULT_OK) rc = read_mem_records(ctx);
   fclose(ctx->file);
   ctx->file = NULL;
-  return rc == 0 ? 0 : 1;
+  return rc;
 }
 
 /* ---- Adding to the grids ------------------------------------------------------------- */
@@ -201,5 +202,5 @@ int accumulate_mem(ImportContext *ctx, int x, int y) {
       }
     }
   }
-  return 0;
+  return RESULT_OK;
 }

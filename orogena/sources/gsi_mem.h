@@ -23,23 +23,24 @@
 /* 0 when all meshes were handled, RESULT_CANCELLED when the user aborted. */
 int read_gsi_mem(ImportContext *ctx);
 
-/* Opens file_path and decodes it into the GSI buffer: 0, or 1 when it cannot be opened or a
- * message was shown. The file is closed in every case. */
+/* Opens file_path and decodes it into the GSI buffer: RESULT_OK, RESULT_CANT_OPEN (nothing
+ * shown) or RESULT_REPORTED (the damage was shown). The file is closed in every case. */
 int load_mem_file(ImportContext *ctx);
 
-/* Decode the open ctx->file: 0, or 1 after showing the message of the damage. */
+/* Decode the open ctx->file: RESULT_OK, or RESULT_REPORTED after showing the message of the
+ * damage. */
 int read_mem_header(ImportContext *ctx);
 int read_mem_records(ImportContext *ctx);
 
-/* Reads exactly `length` characters (at most 15) and stores their decimal value: 0, or 1
- * when fewer could be read. */
+/* Reads exactly `length` characters (at most 15) and stores their decimal value: RESULT_OK,
+ * or RESULT_CANT_READ when fewer could be read. */
 int read_number_field(int32_t *destination, int length, FILE *file);
 
 /* The decimal value of `length` characters as a C text-to-integer conversion reads them,
  * stopping at the field's end. */
 int32_t parse_number_field(const char *text, int length);
 
-/* Adds the decoded samples of mesh (x, y) to the grids: 0. */
+/* Adds the decoded samples of mesh (x, y) to the grids: RESULT_OK. */
 int accumulate_mem(ImportContext *ctx, int x, int y);
 
 /* Names bench/ still uses; they go once it switches to formats/gsi_mesh.h. */

@@ -192,7 +192,7 @@ TEST_F(OptionPanel, OverlongTextsAreCutAsNamesAndRefusedAsPaths) {
 
 TEST_F(OptionPanel, WithoutTheFormServiceNothingIsShown) {
   host->host.withhold_service(LWXPANELFUNCS_GLOBAL);
-  EXPECT_EQ(open_option_panel(ctx), 1);
+  EXPECT_EQ(open_option_panel(ctx), RESULT_NO_GLOBAL);
   EXPECT_TRUE(host->front.xpanels_run.empty());
   EXPECT_EQ(host->forms_alive(), 0);
 }

@@ -232,7 +232,7 @@ TEST(DataSearch, OpenDataFileReadsBytesAsTheyAre) {
   for (std::string path : {dir.path() + "none", dir.path() + "folder", dir.path() + "pipe",
                            std::string("/dev/zero")}) {
     copy_text(ctx->file_path, sizeof ctx->file_path, path.c_str());
-    EXPECT_EQ(open_data_file(ctx.get()), 1) << path;
+    EXPECT_EQ(open_data_file(ctx.get()), RESULT_CANT_OPEN) << path;
     EXPECT_EQ(ctx->file, nullptr);
   }
 }

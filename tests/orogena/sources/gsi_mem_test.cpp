@@ -91,7 +91,7 @@ TEST(GsiDecode, FieldsReadAsTextToInteger) {
   int32_t v = -1;
   EXPECT_EQ(read_number_field(&v, 4, f), 0);
   EXPECT_EQ(v, 42);
-  EXPECT_EQ(read_number_field(&v, 5, f), 1) << "only 3 characters left";
+  EXPECT_EQ(read_number_field(&v, 5, f), RESULT_CANT_READ) << "only 3 characters left";
   fclose(f);
 }
 
