@@ -25,14 +25,12 @@ std::vector<MeshIndex> meshes_for_area(double center_lon, double center_lat, dou
 }
 
 int mem_code(const MeshIndex &mesh) {
-  return (mesh.y / 8) * 10000 + (mesh.x / 8 - 100) * 100 + (mesh.y % 8) * 10 + mesh.x % 8;
+  return gsi_mesh_code(mesh.x, mesh.y);
 }
 
 std::string mem_file_name(const MeshIndex &mesh) {
   char name[32];
-  int n = std::snprintf(name, sizeof name, "%02d%02d%01d%01d.MEM", mesh.y / 8, mesh.x / 8 - 100,
-                        mesh.y % 8, mesh.x % 8);
-  if (n < 0 || n >= static_cast<int>(sizeof name)) return std::string();
+  if (gsi_mesh_file_name(name, sizeof name, mesh.x, mesh.y) != 0) return std::string();
   return name;
 }
 
@@ -61,22 +59,23 @@ std::string mem_relative_path(const MeshIndex &mesh) {
 }
 
 int32_t mem_value(double metres) {
-  if (!(metres >= 0.5)) return kMemNoData;
+  if (!(metres >= 0.5)) return GSI_MESH_NO_DATA;
   if (metres >= 9999.9) return 99999;
   return static_cast<int32_t>(std::lround(metres * 10.0));
 }
 
 int sample_mem_grid(const Relief &relief, const MeshIndex &mesh, MemGrid *grid) {
-  Weight columns[kMemSize];
-  for (int k = 0; k < kMemSize; ++k) columns[k] = lon_weight(relief, (mesh.x + k / 200.0) / 8.0);
+  Weight columns[GSI_MESH_SIZE];
+  for (int k = 0; k < GSI_MESH_SIZE; ++k)
+    columns[k] = lon_weight(relief, (mesh.x + k / 200.0) / 8.0);
   int land = 0;
-  for (int a = 0; a < kMemSize; ++a) {
-    const int j = kMemSize - 1 - a;
+  for (int a = 0; a < GSI_MESH_SIZE; ++a) {
+    const int j = GSI_MESH_SIZE - 1 - a;
     const Weight lat = lat_weight(relief, (mesh.y + j / 200.0) / 12.0);
-    for (int k = 0; k < kMemSize; ++k) {
+    for (int k = 0; k < GSI_MESH_SIZE; ++k) {
       int32_t v = mem_value(sample_bilinear(relief, columns[k], lat));
       grid->tenths[a][k] = v;
-      if (v != kMemNoData) ++land;
+      if (v != GSI_MESH_NO_DATA) ++land;
     }
   }
   return land;
@@ -97,19 +96,18 @@ bool put(char *record, int at, int width, int value) {
 
 bool write_mem_file(const std::string &path, const MeshIndex &mesh, const MemGrid &grid,
                     std::string *error) {
-  char record[kMemRecord + 2];
+  char record[GSI_MESH_RECORD_SIZE];
   const int code = mem_code(mesh);
 
   /* --- Header: twelve fields, the record count, one flag per record --- */
   std::memset(record, ' ', sizeof record);
-  static const int kWidths[12] = {6, 5, 4, 4, 4, 3, 3, 7, 7, 7, 7, 1};
   bool ok = true;
-  for (int f = 0, at = 0; f < 12; at += kWidths[f], ++f)
-    ok = put(record, at, kWidths[f], f == 0 ? code : 0) && ok;
-  ok = put(record, 142, 3, kMemSize) && ok;
-  std::memset(record + 225, '1', kMemSize);
-  record[kMemRecord] = '\r';
-  record[kMemRecord + 1] = '\n';
+  for (int f = 0, at = 0; f < GSI_MESH_HEADER_FIELDS; at += gsi_mesh_header_widths[f], ++f)
+    ok = put(record, at, gsi_mesh_header_widths[f], f == 0 ? code : 0) && ok;
+  ok = put(record, GSI_MESH_COUNT_AT, GSI_MESH_COUNT_WIDTH, GSI_MESH_SIZE) && ok;
+  std::memset(record + GSI_MESH_FLAGS_AT, '1', GSI_MESH_SIZE);
+  record[GSI_MESH_RECORD_CHARS] = '\r';
+  record[GSI_MESH_RECORD_CHARS + 1] = '\n';
   if (!ok) {
     *error = path + ": mesh code out of range";
     return false;
@@ -120,11 +118,13 @@ bool write_mem_file(const std::string &path, const MeshIndex &mesh, const MemGri
   file.write(record, sizeof record);
 
   /* --- Data records, north to south --- */
-  for (int a = 0; a < kMemSize; ++a) {
-    ok = put(record, 0, 6, code) && put(record, 6, 3, a + 1);
-    for (int i = 0; i < kMemSize && ok; ++i) {
+  for (int a = 0; a < GSI_MESH_SIZE; ++a) {
+    ok = put(record, 0, GSI_MESH_CODE_WIDTH, code) &&
+         put(record, GSI_MESH_NUMBER_AT, GSI_MESH_NUMBER_WIDTH, a + 1);
+    for (int i = 0; i < GSI_MESH_SIZE && ok; ++i) {
       int32_t v = grid.tenths[a][i];
-      ok = v >= kMemNoData && v <= 99999 && put(record, 9 + 5 * i, 5, v);
+      ok = v >= GSI_MESH_NO_DATA && v <= 99999 &&
+           put(record, GSI_MESH_VALUES_AT + GSI_MESH_VALUE_WIDTH * i, GSI_MESH_VALUE_WIDTH, v);
     }
     if (!ok) {
       *error = path + ": value out of range in record " + std::to_string(a + 1);

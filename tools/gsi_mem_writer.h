@@ -1,19 +1,9 @@
 /*
- * gsi_mem_writer.h - writes GSI 50 m mesh files (".MEM") from a relief.
+ * gsi_mem_writer.h - writes GSI 50 m mesh files (formats/gsi_mesh.h) from a relief.
  *
- * One file per second-order mesh of 7'30" of longitude by 5' of latitude, numbered by
- * x = trunc(longitude * 8) and y = trunc(latitude * 12), named "%02d%02d%01d%01d.MEM" from
- * y / 8, x / 8 - 100, y % 8, x % 8, and kept as on the three data discs: in the folder of
- * its first-order mesh below DATA, on the first disc whose ranges hold that mesh
- * (50M2/DATA/5640/564042.MEM, the disc folder named by the disc's volume label).
- *
- * The file is text of fixed records, each 1009 characters and CR LF. The header holds twelve
- * decimal fields (widths 6 5 4 4 4 3 3 7 7 7 7 1: the mesh code, then zeros), blanks, the
- * record count at character 142, blanks, one flag digit per record from character 225, and
- * blanks. Data record a + 1 (record 1 the northmost row) holds the mesh code in 6 characters,
- * its number in 3, and 200 elevations of 5 characters, tenths of a metre, west to east;
- * -9999 means no data. Sample (k, j) lies at longitude (x + k / 200) / 8 and latitude
- * (y + j / 200) / 12, k from the west, j from the south.
+ * Files are kept as on the three data discs: in the folder of their first-order mesh below
+ * DATA, on the first disc whose ranges hold that mesh (50M2/DATA/5640/564042.MEM, the disc
+ * folder named by the disc's volume label). Every record is flagged present.
  */
 #ifndef TOOLS_GSI_MEM_WRITER_H
 #define TOOLS_GSI_MEM_WRITER_H
@@ -22,13 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/gsi_mesh.h"
 #include "tools/relief.h"
 
 namespace sample {
-
-constexpr int kMemSize = 200;    /* samples a row, rows a mesh */
-constexpr int kMemRecord = 1009; /* characters of a record before CR LF */
-constexpr int32_t kMemNoData = -9999;
 
 struct MeshIndex {
   int x = 0; /* 7'30" steps east of 0 */
@@ -38,7 +25,7 @@ struct MeshIndex {
 /* Elevations in file order: [record a, 0 = northmost][value i, 0 = westmost], tenths of a
  * metre. */
 struct MemGrid {
-  int32_t tenths[kMemSize][kMemSize];
+  int32_t tenths[GSI_MESH_SIZE][GSI_MESH_SIZE];
 };
 
 /* The meshes an area needs, as the importer looks for them: from trunc(8 W) to
@@ -65,7 +52,7 @@ int32_t mem_value(double relief_metres);
 /* Samples the relief at the mesh's 200 x 200 points; returns how many are land. */
 int sample_mem_grid(const Relief &relief, const MeshIndex &mesh, MemGrid *grid);
 
-/* Writes the file at path whole or not at all. Values must lie in -9999..99999. */
+/* Writes the file at path whole or not at all. Values must lie in GSI_MESH_NO_DATA..99999. */
 bool write_mem_file(const std::string &path, const MeshIndex &mesh, const MemGrid &grid,
                     std::string *error);
 

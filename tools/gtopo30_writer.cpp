@@ -8,19 +8,16 @@
 
 namespace sample {
 
-std::vector<TileSpec> gtopo30_tiles() {
+std::vector<TileSpec> tile_specs() {
   std::vector<TileSpec> tiles;
-  for (int north : {90, 40, -10})
-    for (int west = -180; west < 180; west += 40) tiles.push_back({west, north, 40, 50});
-  for (int west = -180; west < 180; west += 60) tiles.push_back({west, -60, 60, 30});
+  for (const Gtopo30Tile &t : ::gtopo30_tiles)
+    tiles.push_back({t.west, t.north, t.width, t.height});
   return tiles;
 }
 
 std::string gtopo30_tile_name(const TileSpec &tile) {
   char name[32];
-  int n = std::snprintf(name, sizeof name, "%c%03d%c%02d.DEM", tile.west > 0 ? 'E' : 'W',
-                        std::abs(tile.west), tile.north < 0 ? 'S' : 'N', std::abs(tile.north));
-  if (n < 0 || n >= static_cast<int>(sizeof name)) return std::string();
+  if (::gtopo30_tile_name(name, sizeof name, tile.west, tile.north) != 0) return std::string();
   return name;
 }
 
@@ -28,7 +25,7 @@ bool find_gtopo30_tile(const std::string &name, TileSpec *tile) {
   std::string wanted;
   for (char ch : name) wanted += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (wanted.size() < 4 || wanted.compare(wanted.size() - 4, 4, ".DEM") != 0) wanted += ".DEM";
-  for (const TileSpec &t : gtopo30_tiles()) {
+  for (const TileSpec &t : tile_specs()) {
     if (gtopo30_tile_name(t) == wanted) {
       *tile = t;
       return true;
@@ -38,7 +35,7 @@ bool find_gtopo30_tile(const std::string &name, TileSpec *tile) {
 }
 
 int16_t gtopo30_value(double metres) {
-  if (!(metres >= 0.5)) return kGtopo30Sea;
+  if (!(metres >= 0.5)) return GTOPO30_SEA;
   if (metres >= 32767.0) return 32767;
   return static_cast<int16_t>(std::lround(metres));
 }
@@ -47,7 +44,7 @@ namespace {
 
 /* The ESRI header that GTOPO30 tiles came with: what lets GDAL read the tile. */
 bool write_header(const std::string &path, const TileSpec &tile, std::string *error) {
-  const double step = 1.0 / kGtopo30PerDegree;
+  const double step = 1.0 / GTOPO30_SAMPLES_PER_DEGREE;
   char text[512];
   int n = std::snprintf(text, sizeof text,
                         "BYTEORDER      M\n"
@@ -66,7 +63,7 @@ bool write_header(const std::string &path, const TileSpec &tile, std::string *er
                         "XDIM           %.15f\n"
                         "YDIM           %.15f\n",
                         tile.rows(), tile.columns(), tile.columns() * 2, tile.columns() * 2,
-                        kGtopo30Sea, tile.west + step / 2, tile.north - step / 2, step, step);
+                        GTOPO30_SEA, tile.west + step / 2, tile.north - step / 2, step, step);
   if (n < 0 || n >= static_cast<int>(sizeof text)) {
     *error = path + ": header text too long";
     return false;
@@ -83,7 +80,7 @@ bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const R
                         TileStats *stats, std::string *error) {
   const std::string name = gtopo30_tile_name(tile);
   const std::string base = folder + "/" + name.substr(0, name.size() - 4);
-  const double step = 1.0 / kGtopo30PerDegree;
+  const double step = 1.0 / GTOPO30_SAMPLES_PER_DEGREE;
 
   /* --- Where each column falls in the relief, computed once for the whole tile --- */
   std::vector<Weight> columns(static_cast<std::size_t>(tile.columns()));
@@ -99,7 +96,7 @@ bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const R
     const Weight lat = lat_weight(relief, tile.north - (r + 0.5) * step);
     for (int c = 0; c < tile.columns(); ++c) {
       int16_t v = gtopo30_value(sample_bilinear(relief, columns[static_cast<std::size_t>(c)], lat));
-      if (v != kGtopo30Sea) {
+      if (v != GTOPO30_SEA) {
         ++local.land;
         if (v > local.highest) local.highest = v;
       }

@@ -74,7 +74,7 @@ bool parse_tiles(const std::string &list, std::vector<TileSpec> *tiles, std::str
   tiles->clear();
   if (list == "none") return true;
   if (list == "all") {
-    *tiles = gtopo30_tiles();
+    *tiles = tile_specs();
     return true;
   }
   std::stringstream in(list);
@@ -100,7 +100,7 @@ bool file_exists(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-const long long kMemFileSize = (kMemSize + 1) * (kMemRecord + 2LL);
+const long long kMemFileSize = (GSI_MESH_SIZE + 1) * static_cast<long long>(GSI_MESH_RECORD_SIZE);
 
 /* What the cached files were made from: the options and the source file's identity. */
 std::string stamp_text(const Options &opt) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 #include "tools/picture.h"
 
 namespace {
@@ -41,7 +41,7 @@ const Rgb kOutline{255, 40, 40};
 
 /* What sets one data type's map apart. */
 struct MapKind {
-  int type; /* PREVIEW_GTOPO30 or PREVIEW_GSI_MEM */
+  int type; /* DATA_TYPE_GTOPO30 or DATA_TYPE_GSI_MEM */
   double west, east, south, north;
   double metres_per_class; /* a class's height; class 1 starts at 0 m for GSI */
   double class_offset;     /* classes below this are sea or no data */
@@ -51,10 +51,10 @@ struct MapKind {
   int width, height;       /* of the map in the picture */
 };
 
-const MapKind kGtopo30Map = {PREVIEW_GTOPO30, -180, 180,    -90,  90,  15.625, 0,
-                             9770.0,          40.0, 5500.0, 2048, 1024};
-const MapKind kGsiMap = {PREVIEW_GSI_MEM, 124, 158,    24,   46,  11.71875, 1,
-                         650.0,           8.0, 2600.0, 2048, 1325};
+const MapKind kGtopo30Map = {
+    DATA_TYPE_GTOPO30, -180, 180, -90, 90, 15.625, 0, 9770.0, 40.0, 5500.0, 2048, 1024};
+const MapKind kGsiMap = {
+    DATA_TYPE_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
 
 int usage_error(const std::string &message) {
   std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
@@ -91,7 +91,7 @@ bool load_preview(const std::string &path, Preview *preview, std::string *error)
  * how many preview pixels one picture pixel spans, which sets the slope's baseline. */
 Rgb pixel_colour(const MapKind &kind, const Preview &p, double row, double col, double step) {
   const long r = static_cast<long>(row), c = static_cast<long>(col);
-  if (kind.type == PREVIEW_GSI_MEM && (c < 0 || c >= PREVIEW_SIDE)) return kSea;  // no wrap
+  if (kind.type == DATA_TYPE_GSI_MEM && (c < 0 || c >= PREVIEW_SIDE)) return kSea;  // no wrap
   const int cls = p.at(r, c);
   if (cls == 0) return kSea;
   const double metres = (cls - kind.class_offset) * kind.metres_per_class;
@@ -260,7 +260,7 @@ int main(int argc, char **argv) {
     const double cx = (a.west + a.east) / 2, cy = (a.south + a.north) / 2;
     if (insets) {
       // Wide enough for the area five times over, and never under 8 (GSI: 3) degrees across.
-      const double least = kind.type == PREVIEW_GTOPO30 ? 8.0 : 3.0;
+      const double least = kind.type == DATA_TYPE_GTOPO30 ? 8.0 : 3.0;
       double span =
           std::max({least, 5.0 * (a.east - a.west), 5.0 * (a.north - a.south) * inset_w / inset_h});
       double half_w = span / 2, half_h = span / 2 * inset_h / inset_w;

@@ -21,6 +21,8 @@ int poll_abort_key(ImportContext *ctx) {
   if (g_module.cancel_panel == NULL) return RESULT_OK;
   LWPanelFuncs *panels = ctx->panel_funcs;
   const int flags = PANF_BLOCKING | PANF_CANCEL | PANF_NOBUTT;
+  // Opened twice on purpose, the second answer deciding: on the host the Escape still held
+  // closes the first opening at once. Hosts, batch scripts and tests all count two opens.
   panels->open(g_module.cancel_panel, flags);
   panels->open(g_module.cancel_panel, flags);
   int result = 0;

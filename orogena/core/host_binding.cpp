@@ -38,7 +38,7 @@ void set_context_defaults(ImportContext *ctx) {
   copy_text(ctx->land_surface, sizeof ctx->land_surface, "land");
   copy_text(ctx->sea_surface, sizeof ctx->sea_surface, "sea");
   // Entries 0, 51, ..., 255 of the map palette.
-  static const int ramp[6][3] = {{0, 0, 255},    {140, 205, 38}, {217, 154, 13},
+  static const int ramp[6][3] = {{0, 0, 255},   {140, 205, 38}, {217, 154, 13},
                                  {243, 115, 6}, {218, 90, 19},  {192, 64, 31}};
   for (int k = 0; k < 6; k++)
     for (int i = 0; i < 3; i++) ctx->ramp_colors[k][i] = ramp[k][i] / 255.0;
@@ -80,8 +80,8 @@ int bind_host_services(ImportContext *ctx) {
     set_context_defaults(ctx);
     g_module.defaults_set = 1;
   }
-  ctx->lon_width_km = ctx->lon_width.degrees * 80.0;
-  ctx->lat_width_km = ctx->lat_width.degrees * 120.0;
+  ctx->lon_width_km = ctx->lon_width.degrees * KM_PER_LON_DEGREE;
+  ctx->lat_width_km = ctx->lat_width.degrees * KM_PER_LAT_DEGREE;
   g_module.cancel_panel = NULL;
   return RESULT_OK;
 }

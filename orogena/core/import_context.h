@@ -23,28 +23,32 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "formats/preview_file.h"
 #include "orogena/core/angle_record.h"
 #include "orogena/core/result_codes.h"
 #include "orogena/host/lw_host.h"
 
 #define TEXT_FIELD_SIZE 260
-#define PREVIEW_SIZE 4096
-#define MEM_SIZE 200
+/* Kilometres a degree of the area's width is shown as (lon_width_km, lat_width_km): fixed
+ * factors, independent of latitude. */
+#define KM_PER_LON_DEGREE 80.0
+#define KM_PER_LAT_DEGREE 120.0
+/* The name bench/ still uses for PREVIEW_SIDE; it goes once bench switches. */
+#define PREVIEW_SIZE PREVIEW_SIDE
 
-enum { DATA_TYPE_GSI_MEM = 0, DATA_TYPE_GTOPO30 = 1 };
 enum { COORDINATE_PROJECTION = 0, COORDINATE_GEOCENTRIC = 1 };
 enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };
 
 /* One data type's preview image and the map canvas's view of it. */
 typedef struct PreviewSlot {
-  uint8_t **rows;  /* 4096 rows of 4096 bytes, row 0 north; null when no memory is held */
-  int32_t loaded;  /* 1 when the file held all 4096 rows at this run */
-  int32_t zoom;    /* 0..7 */
-  int32_t view_x;  /* scroll, canvas pixels at the current zoom */
+  uint8_t **rows; /* 4096 rows of 4096 bytes, row 0 north; null when no memory is held */
+  int32_t loaded; /* 1 when the file held all 4096 rows at this run */
+  int32_t zoom;   /* 0..7 */
+  int32_t view_x; /* scroll, canvas pixels at the current zoom */
   int32_t view_y;
   int32_t band_visible;
-  int32_t band_x0, band_y0; /* where the drag began */
-  int32_t band_x1, band_y1; /* where the pointer is or was released */
+  int32_t band_x0, band_y0;     /* where the drag began */
+  int32_t band_x1, band_y1;     /* where the pointer is or was released */
   struct PreviewSource *source; /* the open file rows are read from as they are drawn
                                  * (preview_loader.h); null when every row is in memory */
 } PreviewSlot;
@@ -76,13 +80,13 @@ typedef struct ImportContext {
   char file_path[TEXT_FIELD_SIZE]; /* wanted file name, then its full path once found */
   FILE *file;
   int32_t mem_record_count;
-  int16_t mem_row_flags[MEM_SIZE];
-  int32_t mem_elev[MEM_SIZE][MEM_SIZE]; /* [column from west][row from south], 0.1 m */
+  int16_t mem_row_flags[GSI_MESH_SIZE];
+  int32_t mem_elev[GSI_MESH_SIZE][GSI_MESH_SIZE]; /* [column from west][row from south], 0.1 m */
 
-  double west_lon, east_lon;        /* degrees */
-  double north_colat, south_colat;  /* 90 - latitude; north_colat < south_colat */
+  double west_lon, east_lon;       /* degrees */
+  double north_colat, south_colat; /* 90 - latitude; north_colat < south_colat */
 
-  double **grid_sum;   /* [grid_cols][grid_rows]: sums, then means in metres */
+  double **grid_sum; /* [grid_cols][grid_rows]: sums, then means in metres */
   int32_t **grid_count;
   int32_t samples_found;
 
@@ -109,14 +113,21 @@ typedef struct ImportContext {
 
 /* ------------------------------------------------------------- module and activation --- */
 
-/* The host's entry: 1 for a wrong version, 3 when the context cannot be allocated or the
- * texture cannot be written, else 0 (failures and cancels are told to the user). */
+/* What the host's entry returns: the host's own codes, not RESULT_*. Failures and cancels
+ * the user has been told of end the activation with ACTIVATE_DONE. */
+enum {
+  ACTIVATE_DONE = 0,
+  ACTIVATE_BAD_VERSION = 1, /* an interface version other than LW_COMMAND_VERSION */
+  ACTIVATE_FAILED = 3       /* no memory for the context, or the texture was not written */
+};
+
+/* The host's entry. */
 int import_activate(int version, LWGlobalFunc *global, void *local, void *server_data);
 void *module_startup(void);
 void module_shutdown(void *server_data);
 
-int alloc_grids(ImportContext *ctx);   /* 0 or RESULT_NO_MEMORY */
-int finish_grids(ImportContext *ctx);  /* sums to means, counts samples_found; 0 */
+int alloc_grids(ImportContext *ctx);  /* 0 or RESULT_NO_MEMORY */
+int finish_grids(ImportContext *ctx); /* sums to means, counts samples_found; 0 */
 int read_elevations(ImportContext *ctx);
 void report_result(ImportContext *ctx, int code);
 void release_run_buffers(ImportContext *ctx);
@@ -144,12 +155,12 @@ int copy_text(char *dst, size_t size, const char *src);
 
 /* ------------------------------------------------------- steps of the other modules --- */
 
-int load_preview_images(ImportContext *ctx);  /* orogena/panel/preview_loader */
+int load_preview_images(ImportContext *ctx); /* orogena/panel/preview_loader */
 void free_preview_images(ImportContext *ctx);
-int open_area_panel(ImportContext *ctx);      /* orogena/panel/main_panel */
-int read_gtopo30(ImportContext *ctx);         /* orogena/sources/gtopo30 */
-int read_gsi_mem(ImportContext *ctx);         /* orogena/sources/gsi_mem */
-int build_mesh(ImportContext *ctx);           /* orogena/mesh/points */
-int write_texture(ImportContext *ctx);        /* orogena/mesh/texture */
+int open_area_panel(ImportContext *ctx); /* orogena/panel/main_panel */
+int read_gtopo30(ImportContext *ctx);    /* orogena/sources/gtopo30 */
+int read_gsi_mem(ImportContext *ctx);    /* orogena/sources/gsi_mem */
+int build_mesh(ImportContext *ctx);      /* orogena/mesh/points */
+int write_texture(ImportContext *ctx);   /* orogena/mesh/texture */
 
 #endif

@@ -62,18 +62,18 @@ static int run_steps(ImportContext *ctx) {
     return rc;
   }
   // The texture is written even after "No data !!": it then shows an empty area.
-  if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return -1;
+  if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return RESULT_NO_TEXTURE;
   return rc;
 }
 
 int import_activate(int version, LWGlobalFunc *global, void *local, void *server_data) {
   (void)server_data;
-  if (version != LW_COMMAND_VERSION) return 1;
+  if (version != LW_COMMAND_VERSION) return ACTIVATE_BAD_VERSION;
   if (!g_module.context_allocated) {
     // Zeroed, so that a binding that fails on the very first run leaves no stale buffer
     // pointers for the clean-up to release.
     g_module.context = (ImportContext *)calloc(1, sizeof(ImportContext));
-    if (g_module.context == NULL) return 3;
+    if (g_module.context == NULL) return ACTIVATE_FAILED;
     g_module.context_allocated = 1;
   }
   ImportContext *ctx = g_module.context;
@@ -81,10 +81,10 @@ int import_activate(int version, LWGlobalFunc *global, void *local, void *server
   ctx->global_fn = global;
 
   int rc = run_steps(ctx);
-  if (rc == -1) {
+  if (rc == RESULT_NO_TEXTURE) {
     clean_up(ctx, rc, 0);
-    return 3;
+    return ACTIVATE_FAILED;
   }
   clean_up(ctx, rc, 1);
-  return 0;
+  return ACTIVATE_DONE;
 }

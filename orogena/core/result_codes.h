@@ -8,17 +8,19 @@
 #define OROGENA_CORE_RESULT_CODES_H
 
 enum {
-  RESULT_OK = 0,
-  RESULT_REPORTED = 1,
-  RESULT_QUIET = 2,
-  RESULT_NO_GLOBAL = 3,
-  RESULT_NO_LOCAL = 4,
-  RESULT_NO_MEMORY = 5,
-  RESULT_CANT_OPEN = 6,
-  RESULT_CANT_READ = 7,
-  RESULT_CANT_WRITE = 8,
-  RESULT_CANT_FIND = 9,
-  RESULT_CANCELLED = 10
+  RESULT_OK = 0,         /* done; the run goes on */
+  RESULT_REPORTED = 1,   /* failed or stopped, and the user has been told already */
+  RESULT_QUIET = 2,      /* nothing to do or to say (an unknown data type, a refused point) */
+  RESULT_NO_GLOBAL = 3,  /* the host lacks a service: "Can't Open Global Function." */
+  RESULT_NO_LOCAL = 4,   /* the host refused a panel, control, raster or mesh edit */
+  RESULT_NO_MEMORY = 5,  /* "Memory Allocate Error." */
+  RESULT_CANT_OPEN = 6,  /* "Can't Open..." */
+  RESULT_CANT_READ = 7,  /* "Can't Read..." */
+  RESULT_CANT_WRITE = 8, /* "Can't Write..." */
+  RESULT_CANT_FIND = 9,  /* "Can't Find..." */
+  RESULT_CANCELLED = 10, /* the user stopped the run: "Cancel OK!!" */
+  RESULT_NO_TEXTURE = 11 /* the texture could not be written: no message, the activation
+                          * tells the host it failed (ACTIVATE_FAILED) */
 };
 
 #endif

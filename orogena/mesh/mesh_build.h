@@ -25,8 +25,9 @@
 #define EARTH_RADIUS 6400000.0
 /* Degrees to radians with pi written as 3.1415926535, as the original geometry did. */
 #define DEGREES_TO_RADIANS 0.017453292519444445
-/* Ground metres per degree: GSI 50 m mesh ("80 km per degree", rows x 1.5), GTOPO30 (1e7/90). */
-#define GSI_METRES_PER_DEGREE 80000.0
+/* Ground metres per degree: GSI 50 m mesh (the area's kilometres per degree of longitude,
+ * rows x 1.5), GTOPO30 (1e7/90). */
+#define GSI_METRES_PER_DEGREE (KM_PER_LON_DEGREE * 1000.0)
 #define GTOPO30_METRES_PER_DEGREE 111111.11111111111
 
 enum { RAMP_SEA = 0, RAMP_LOW = 1, RAMP_HIGH = 5 };
@@ -48,20 +49,6 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
 
 /* ---- Points (points.cpp) ------------------------------------------------------------- */
 
-void find_elevation_range(ImportContext *ctx, MeshBuild *build);
-/* 1 when every position the point pass would make is a finite single-precision number;
- * build_mesh refuses the scale with a message otherwise, before the edit begins. */
-int positions_in_range(const ImportContext *ctx);
-int add_points_projection(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
-int add_points_geocentric(ImportContext *ctx, MeshBuild *build); /* 0 or RESULT_QUIET */
-/* v is the raw mean, or -1.0 for a position without data. */
-void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v);
-void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, int32_t c, int32_t r);
-
-/* The colour ramp at t in 0..4 (clamped by the caller): component of entry k plus the
- * fraction of the step to entry k + 1, k = 1..4. */
-double ramp_component(const ImportContext *ctx, double t, int component);
-
 /* ---- Polygons (polygons.cpp) --------------------------------------------------------- */
 
 int add_quads(ImportContext *ctx, MeshBuild *build);     /* 0 or the abort poll's code */
@@ -69,14 +56,7 @@ int add_triangles(ImportContext *ctx, MeshBuild *build); /* 0 or the abort poll'
 /* The diagonal of a cell from its corners (0 south-west, 1 north-west, 2 north-east,
  * 3 south-east): away from the highest corner when all four are there. */
 int choose_diagonal(const LWPntID ids[4], const double means[4]);
-void split_cell(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4], const int32_t counts[4],
-                int diagonal);
 
 /* ---- Texture image (texture.cpp) ----------------------------------------------------- */
-
-int open_texture_file(ImportContext *ctx); /* 0 or RESULT_CANT_OPEN */
-int write_bmp_header(ImportContext *ctx);  /* 0 or RESULT_CANT_WRITE */
-void find_texture_range(ImportContext *ctx, double *tex_min, double *tex_max);
-int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max); /* 0 or 1 */
 
 #endif

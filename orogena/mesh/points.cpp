@@ -7,7 +7,9 @@
 
 /* ---- Colour and texture coordinate --------------------------------------------------- */
 
-double ramp_component(const ImportContext *ctx, double t, int component) {
+/* The colour ramp at t in 0..4 (clamped by the caller): component of entry k plus the
+ * fraction of the step to entry k + 1, k = 1..4. */
+static double ramp_component(const ImportContext *ctx, double t, int component) {
   double s = t + 1.0;
   int k = (int)s;
   double lo = ctx->ramp_colors[k][component];
@@ -15,7 +17,7 @@ double ramp_component(const ImportContext *ctx, double t, int component) {
   return lo + (s - (double)k) * (hi - lo);
 }
 
-void find_elevation_range(ImportContext *ctx, MeshBuild *build) {
+static void find_elevation_range(ImportContext *ctx, MeshBuild *build) {
   build->elev_min = 9.9e30;
   build->elev_max = -9.9e30;
   for (int32_t c = 0; c < ctx->grid_cols; c++)
@@ -27,13 +29,16 @@ void find_elevation_range(ImportContext *ctx, MeshBuild *build) {
     }
 }
 
-void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v) {
+/* v is the raw mean, or -1.0 for a position without data. */
+static void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v) {
   if (point == NULL) return;
   double t = (v - build->elev_min) / (build->elev_max - build->elev_min) * 4.0;
   // A flat grid gives 0/0: its points take the bottom of the ramp.
   if (t < 0.0 || isnan(t))
     t = 0.0;
   else if (t >= 4.0)
+    // The float literal widened (3.99999904632568359375), not the double 3.999999 the texture
+    // uses: the vertex colours of the top of the range depend on it to the last bit.
     t = (double)3.999999f;
   float rgb[3];
   for (int i = 0; i < 3; i++)
@@ -48,7 +53,8 @@ static double fraction(int32_t index, int32_t count) {
   return (double)index / (double)(count - 1);
 }
 
-void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, int32_t c, int32_t r) {
+static void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, int32_t c,
+                         int32_t r) {
   if (point == NULL) return;
   float uv[2] = {(float)fraction(c, ctx->grid_cols), (float)fraction(r, ctx->grid_rows)};
   build->edit->pntVMap(build->edit->state, point, LWVMAP_TXUV, ctx->uv_map_name, 2, uv);
@@ -82,7 +88,9 @@ static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, doubl
   return 1;
 }
 
-// Ground metres between two grid positions, east and north.
+// Ground metres between two grid positions, east and north. The factors stay in this order:
+// GSI rows are "80 km a degree, times 1.5" applied last, not 120 km a degree, and folding the
+// 1.5 into the constant or dividing first changes the last bit of the points.
 static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
   if (ctx->data_type == DATA_TYPE_GTOPO30) {
     *sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;
@@ -93,7 +101,8 @@ static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
   }
 }
 
-int add_points_projection(ImportContext *ctx, MeshBuild *build) {
+/* 0 or RESULT_QUIET */
+static int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   double sx, sz;
   projection_steps(ctx, &sx, &sz);
   double hc = (ctx->grid_cols - 1) * 0.5;
@@ -113,7 +122,8 @@ int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   return RESULT_OK;
 }
 
-int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
+/* 0 or RESULT_QUIET */
+static int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
   double span_lon = ctx->east_lon - ctx->west_lon;
   double span_colat = ctx->north_colat - ctx->south_colat;
   double dlon = span_lon / (ctx->grid_cols - 1);
@@ -171,7 +181,9 @@ static void elevation_extremes(const ImportContext *ctx, double e[3], int *count
   if (ctx->make_sea_polygon) e[(*count)++] = ctx->sea_level;
 }
 
-int positions_in_range(const ImportContext *ctx) {
+/* 1 when every position the point pass would make is a finite single-precision number;
+ * build_mesh refuses the scale with a message otherwise, before the edit begins. */
+static int positions_in_range(const ImportContext *ctx) {
   double e[3];
   int count;
   elevation_extremes(ctx, e, &count);

@@ -52,8 +52,8 @@ int choose_diagonal(const LWPntID ids[4], const double means[4]) {
   return DIAGONAL_0_2;
 }
 
-void split_cell(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4], const int32_t counts[4],
-                int diagonal) {
+static void split_cell(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4],
+                       const int32_t counts[4], int diagonal) {
   static const int along_0_2[2][3] = {{0, 1, 2}, {0, 2, 3}};
   static const int along_1_3[2][3] = {{1, 2, 3}, {0, 1, 3}};
   const int(*triangles)[3] = diagonal == DIAGONAL_0_2 ? along_0_2 : along_1_3;

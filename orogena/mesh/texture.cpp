@@ -20,7 +20,8 @@ static int texture_size_of(const ImportContext *ctx) {
   return ctx->texture_size > 0 ? ctx->texture_size : 0;
 }
 
-int open_texture_file(ImportContext *ctx) {
+/* 0 or RESULT_CANT_OPEN */
+static int open_texture_file(ImportContext *ctx) {
   ctx->file = NULL;
   if (ctx->texture_path[0] == '\0') return RESULT_CANT_OPEN;
   if (platform_replace_begin(&g_texture_out, ctx->texture_path) != 0) return RESULT_CANT_OPEN;
@@ -53,7 +54,8 @@ static uint32_t row_padding(uint32_t n) {
   return (4u - (3u * n) % 4u) % 4u;
 }
 
-int write_bmp_header(ImportContext *ctx) {
+/* 0 or RESULT_CANT_WRITE */
+static int write_bmp_header(ImportContext *ctx) {
   uint32_t n = (uint32_t)texture_size_of(ctx);
   uint32_t pixel_bytes = n * (3u * n + row_padding(n));
   const struct {
@@ -84,7 +86,7 @@ int write_bmp_header(ImportContext *ctx) {
 
 /* ---- Pixels -------------------------------------------------------------------------- */
 
-void find_texture_range(ImportContext *ctx, double *tex_min, double *tex_max) {
+static void find_texture_range(ImportContext *ctx, double *tex_min, double *tex_max) {
   *tex_min = 9.9e30;
   *tex_max = -9.9e30;
   int32_t n = texture_size_of(ctx);
@@ -124,6 +126,8 @@ static void colour_cell(const ImportContext *ctx, int32_t x, int32_t y, double t
   if (t < 0.0 || isnan(t))
     t = 0.0;
   else if (t >= 4.0)
+    // The double 3.999999, not the widened float the vertex colours use (points.cpp): each
+    // keeps the bits of its own output.
     t = 3.999999;
   double s = t + 1.0;
   int k = (int)s;
@@ -139,7 +143,8 @@ static int write_bytes(FILE *file, const unsigned char *bytes, size_t count) {
   return count == 0 || fwrite(bytes, 1, count, file) == count;
 }
 
-int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max) {
+/* 0 or 1 */
+static int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max) {
   const int32_t n = texture_size_of(ctx);
   if (n == 0) return RESULT_OK;
   const size_t padding = row_padding((uint32_t)n);

@@ -3,15 +3,8 @@
 #include <limits.h>
 #include <math.h>
 
-#include "preview/preview_file.h"
-
-// Truncation toward zero into 32 bits; values beyond the range (or NaN) are held at its ends
-// instead of being undefined.
-static int32_t trunc32(double v) {
-  if (!(v > (double)INT32_MIN)) return v != v ? 0 : INT32_MIN;
-  if (v >= (double)INT32_MAX) return INT32_MAX;
-  return (int32_t)v;
-}
+#include "formats/preview_file.h"
+#include "orogena/core/truncation.h"
 
 /* ---- The area itself ------------------------------------------------------------------ */
 
@@ -29,7 +22,9 @@ int normalize_area(ImportContext *ctx) {
 }
 
 // A value that is not a number (a float field can carry one) is ignored: the width stays, and
-// normalize_area() shows its kilometres again.
+// normalize_area() shows its kilometres again. The width is km x 0.0125 and km x 0.00833...,
+// not km / KM_PER_LON_DEGREE and km / KM_PER_LAT_DEGREE: the products round differently from
+// the quotients, and the degrees (so the area and its mesh) must keep the products' bits.
 int set_lon_width_km(ImportContext *ctx, double km) {
   if (isnan(km)) return RESULT_OK;
   ctx->lon_width_km = km;
@@ -63,13 +58,16 @@ double zoom_factor(int32_t zoom) {
   return 16.0 / (double)(1 << zoom);
 }
 
-void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col, double *row) {
+/* Canvas pixel of a slot's view to real-valued preview column and row, and back. */
+static void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col,
+                              double *row) {
   double f = zoom_factor(slot->zoom);
   *col = ((double)slot->view_x + x) * f;
   *row = ((double)slot->view_y + y) * f;
 }
 
-void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x, double *y) {
+static void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x,
+                              double *y) {
   double f = zoom_factor(slot->zoom);
   *x = col / f - (double)slot->view_x;
   *y = row / f - (double)slot->view_y;
@@ -149,12 +147,12 @@ int area_from_band(ImportContext *ctx) {
 int source_sample_counts(const ImportContext *ctx, int32_t *cols, int32_t *rows) {
   switch (ctx->data_type) {
     case DATA_TYPE_GSI_MEM:
-      *cols = trunc32(ctx->lon_width.degrees * GSI_SAMPLES_PER_LON_DEGREE);
-      *rows = trunc32(ctx->lat_width.degrees * GSI_SAMPLES_PER_LAT_DEGREE);
+      *cols = trunc_i32_held(ctx->lon_width.degrees * GSI_SAMPLES_PER_LON_DEGREE);
+      *rows = trunc_i32_held(ctx->lat_width.degrees * GSI_SAMPLES_PER_LAT_DEGREE);
       return RESULT_OK;
     case DATA_TYPE_GTOPO30:
-      *cols = trunc32(ctx->lon_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
-      *rows = trunc32(ctx->lat_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
+      *cols = trunc_i32_held(ctx->lon_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
+      *rows = trunc_i32_held(ctx->lat_width.degrees * GTOPO30_SAMPLES_PER_DEGREE);
       return RESULT_OK;
     default:
       return RESULT_QUIET;

@@ -26,12 +26,9 @@
 #ifndef OROGENA_PANEL_AREA_GEOMETRY_H
 #define OROGENA_PANEL_AREA_GEOMETRY_H
 
+#include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
-#include "orogena/sources/gtopo30.h"
 
-/* Fixed factors, independent of latitude. */
-#define KM_PER_LON_DEGREE 80.0
-#define KM_PER_LAT_DEGREE 120.0
 /* Narrowest width OK accepts: one arc-second (1/3600 degree). */
 #define AREA_MIN_WIDTH 0.0002777777777777778
 /* Widest area "GSI MEM" keeps when its mode is (re)applied, degrees. */
@@ -67,10 +64,6 @@ int area_too_narrow(const ImportContext *ctx);
 
 /* Preview pixels per canvas pixel: 16 / 2^zoom, zoom held to 0..7 (16, 8, ... 0.125). */
 double zoom_factor(int32_t zoom);
-
-/* Canvas pixel of a slot's view to real-valued preview column and row, and back. */
-void canvas_to_preview(const PreviewSlot *slot, double x, double y, double *col, double *row);
-void preview_to_canvas(const PreviewSlot *slot, double col, double row, double *x, double *y);
 
 /* Canvas pixel of data type's slot (its zoom and view) to longitude and latitude, and back.
  * Nothing is wrapped or limited: a GTOPO30 view scrolled by whole image widths gives

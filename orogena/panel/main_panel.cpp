@@ -177,6 +177,10 @@ static double not_negative(double v) {
   return v < 0.0 ? 0.0 : v;
 }
 
+static void apply_mode_states(ImportContext *ctx);
+static void on_control_event(LWControl *control, void *user_data);
+static void on_advanced_option(LWControl *control, void *user_data);
+
 void read_controls(ImportContext *ctx, LWControl *changed) {
   /* --- Data type and coordinate mode --- */
   int32_t old_type = ctx->data_type;
@@ -253,7 +257,9 @@ static void draw_control(int index, int draw_mode) {
   if (c != NULL) c->draw(c, draw_mode);
 }
 
-void apply_mode_states(ImportContext *ctx) {
+/* Enables or ghosts the kilometre and scale fields for the data type and coordinate mode,
+ * and applies the "GSI MEM" width limit. */
+static void apply_mode_states(ImportContext *ctx) {
   if (ctx->data_type == DATA_TYPE_GSI_MEM) {
     draw_control(AREA_LON_WIDTH_KM, DR_RENDER);
     draw_control(AREA_LAT_WIDTH_KM, DR_RENDER);
@@ -275,7 +281,8 @@ void apply_mode_states(ImportContext *ctx) {
 
 /* ---- Building the panel --------------------------------------------------------------------- */
 
-int create_controls(ImportContext *ctx) {
+/* Adds the 27 controls; 0, or RESULT_NO_LOCAL when the host refused one of them. */
+static int create_controls(ImportContext *ctx) {
   LWPanelFuncs *panels = ctx->panel_funcs;
   for (int i = 0; i < AREA_CONTROL_COUNT; i++) {
     const ControlSpec *s = &k_control_specs[i];
@@ -288,7 +295,7 @@ int create_controls(ImportContext *ctx) {
   return RESULT_OK;
 }
 
-void attach_events(ImportContext *ctx) {
+static void attach_events(ImportContext *ctx) {
   for (int i = 0; i < AREA_CONTROL_COUNT; i++) {
     if (i == AREA_CANVAS) continue;
     LWControl *c = g_controls[i];
@@ -298,7 +305,7 @@ void attach_events(ImportContext *ctx) {
   }
 }
 
-void place_controls(ImportContext *ctx) {
+static void place_controls(ImportContext *ctx) {
   LWPanelFuncs *panels = ctx->panel_funcs;
   int width = AREA_PANEL_WIDTH;
   int height = AREA_PANEL_HEIGHT;
@@ -332,11 +339,11 @@ void draw_panel(LWPanelID panel, void *user_data, int draw_mode) {
   redraw_canvas(ctx);
 }
 
-void on_control_event(LWControl *control, void *user_data) {
+static void on_control_event(LWControl *control, void *user_data) {
   read_controls((ImportContext *)user_data, control);
 }
 
-void on_advanced_option(LWControl *control, void *user_data) {
+static void on_advanced_option(LWControl *control, void *user_data) {
   (void)control;
   open_option_panel((ImportContext *)user_data);
 }

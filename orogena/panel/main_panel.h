@@ -58,24 +58,14 @@ enum {
 #define GRID_MIN 10
 #define GRID_MAX 512
 
-/* Adds the 27 controls; 0, or RESULT_NO_LOCAL when the host refused one of them. */
-int create_controls(ImportContext *ctx);
-void attach_events(ImportContext *ctx);
-void place_controls(ImportContext *ctx);
-
 /* Copies every control into the context, limits and normalises, and shows the result.
  * `changed` is the control whose event triggered the read, or null. */
 void read_controls(ImportContext *ctx, LWControl *changed);
 /* Copies the context into every control. */
 void write_controls(ImportContext *ctx);
-/* Enables or ghosts the kilometre and scale fields for the data type and coordinate mode,
- * and applies the "GSI MEM" width limit. */
-void apply_mode_states(ImportContext *ctx);
 
 /* Host callbacks; user_data is the import context. */
 void draw_panel(LWPanelID panel, void *user_data, int draw_mode);
-void on_control_event(LWControl *control, void *user_data);
-void on_advanced_option(LWControl *control, void *user_data);
 
 /* The panel's control of that index while the panel is open, else null. */
 LWControl *area_control(int index);

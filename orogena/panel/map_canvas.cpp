@@ -89,15 +89,15 @@ static void draw_band(ImportContext *ctx, const PreviewSlot *slot) {
   raster->drawLine(id, LWP_TEXT, x1, y0, x1, y1);
 }
 
-void clear_canvas(ImportContext *ctx) {
+static void clear_canvas(ImportContext *ctx) {
   ctx->raster_funcs->eraseBox(ctx->canvas_raster, 0, 0, CANVAS_SIZE, CANVAS_SIZE);
   blit_canvas(ctx);
 }
 
-void draw_world_canvas(ImportContext *ctx) {
+static void draw_world_canvas(ImportContext *ctx) {
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   const double f = limit_zoom(slot);
-  const int32_t e = (int32_t)(PREVIEW_SIZE / f - CANVAS_SIZE);
+  const int32_t e = (int32_t)(PREVIEW_SIDE / f - CANVAS_SIZE);
   const int32_t image_width = e + CANVAS_SIZE;  // canvas pixels once round the globe
 
   /* --- Scroll: wrap east-west, clamp north-south --- */
@@ -116,8 +116,8 @@ void draw_world_canvas(ImportContext *ctx) {
 
   int32_t col_of[CANVAS_SIZE];
   for (int i = 0; i < CANVAS_SIZE; i++) {
-    int32_t c = (int32_t)((slot->view_x + i) * f) % PREVIEW_SIZE;
-    col_of[i] = c < 0 ? c + PREVIEW_SIZE : c;
+    int32_t c = (int32_t)((slot->view_x + i) * f) % PREVIEW_SIDE;
+    col_of[i] = c < 0 ? c + PREVIEW_SIDE : c;
   }
   paint_pixels(ctx, slot, col_of, f);
 
@@ -133,10 +133,10 @@ void draw_world_canvas(ImportContext *ctx) {
   blit_canvas(ctx);
 }
 
-void draw_japan_canvas(ImportContext *ctx) {
+static void draw_japan_canvas(ImportContext *ctx) {
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   const double f = limit_zoom(slot);
-  const int32_t e = (int32_t)(PREVIEW_SIZE / f - CANVAS_SIZE);
+  const int32_t e = (int32_t)(PREVIEW_SIDE / f - CANVAS_SIZE);
   if (slot->view_x < 0) slot->view_x = 0;
   if (slot->view_y < 0) slot->view_y = 0;
   if (slot->view_x >= e) slot->view_x = e;

@@ -30,9 +30,6 @@ const uint8_t *canvas_palette(uint8_t value);
 /* Draws the current data type's map (or a blank canvas) and copies it to the panel. Does
  * nothing while the area panel has no raster. */
 void redraw_canvas(ImportContext *ctx);
-void draw_world_canvas(ImportContext *ctx);
-void draw_japan_canvas(ImportContext *ctx);
-void clear_canvas(ImportContext *ctx);
 
 /* Panel mouse callbacks; user_data is the import context, x and y panel coordinates,
  * qualifiers the host's IQ_* / MOUSE_* bits. */

@@ -4,8 +4,16 @@
 
 #include "orogena/panel/map_canvas.h"
 
+// The form's handlers, named in its hint table.
+static int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event);
+static void on_default_color(LWXPanelID panel, int cid);
+
 /* ---- The form's tables -------------------------------------------------------------------- */
 
+// The three middle colours of the ramp carry a bar instead of a label, so that the form shows
+// one ramp from "High" to "Low". Label (a blank, the bar, a blank) and value name (two blanks
+// after the bar) differ by one blank, as the original's tables did; hosts and tests see both,
+// so neither may be tidied into the other.
 #define BAR_LABEL " | "
 #define BAR_NAME " |  "
 
@@ -94,7 +102,8 @@ static LWXPanelID g_panel;
 
 /* ---- Values -------------------------------------------------------------------------------- */
 
-void default_ramp_color(int k, double rgb[3]) {
+/* The default ramp colour k (0..5), components in 0..1: palette entry 51 x k. */
+static void default_ramp_color(int k, double rgb[3]) {
   const uint8_t *entry = canvas_palette((uint8_t)(51 * k));
   for (int i = 0; i < 3; i++) rgb[i] = entry[i] / 255.0;
 }
@@ -174,7 +183,8 @@ static void write_option_panel(ImportContext *ctx) {
   for (int k = 0; k < 6; k++) form_set_color(OPT_COLOR_SEA + k, ctx->ramp_colors[k]);
 }
 
-void read_option_panel(void) {
+/* Copies the open form's values into the context. */
+static void read_option_panel(void) {
   ImportContext *ctx = g_context;
   if (ctx == NULL || g_panel == NULL) return;
   form_get_int(OPT_VERTEX_COLOR, &ctx->make_vertex_colors);
@@ -194,7 +204,8 @@ void read_option_panel(void) {
 
 /* ---- Callbacks ----------------------------------------------------------------------------- */
 
-int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event) {
+/* Host callbacks of the open form. */
+static int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event) {
   (void)panel;
   (void)cid;
   (void)vid;
@@ -209,7 +220,7 @@ int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int e
   return 0;
 }
 
-void on_default_color(LWXPanelID panel, int cid) {
+static void on_default_color(LWXPanelID panel, int cid) {
   (void)panel;
   (void)cid;
   if (g_panel == NULL) return;
@@ -225,9 +236,9 @@ void on_default_color(LWXPanelID panel, int cid) {
 int open_option_panel(ImportContext *ctx) {
   g_context = ctx;
   g_xpanel = (LWXPanelFuncs *)ctx->global_fn(LWXPANELFUNCS_GLOBAL, 0);
-  if (g_xpanel == NULL) return 1;
+  if (g_xpanel == NULL) return RESULT_NO_GLOBAL;
   g_panel = g_xpanel->create(LWXP_FORM, k_controls);
-  if (g_panel == NULL) return 1;
+  if (g_panel == NULL) return RESULT_NO_LOCAL;
 
   g_xpanel->describe(g_panel, k_data, NULL, NULL);
   g_xpanel->hint(g_panel, 0, k_hints);
@@ -236,5 +247,5 @@ int open_option_panel(ImportContext *ctx) {
 
   g_xpanel->destroy(g_panel);
   g_panel = NULL;
-  return 0;
+  return RESULT_OK;
 }

@@ -39,16 +39,8 @@ enum {
 #define TEXTURE_SIZE_MIN 16
 #define TEXTURE_SIZE_MAX 1024
 
-/* 0, or 1 when the host offers no form panel. */
+/* RESULT_OK (whether OK or Cancel closed it), RESULT_NO_GLOBAL when the host offers no form
+ * panel, RESULT_NO_LOCAL when it refuses one. */
 int open_option_panel(ImportContext *ctx);
-/* Copies the open form's values into the context. */
-void read_option_panel(void);
-
-/* Host callbacks of the open form. */
-int on_option_change(LWXPanelID panel, unsigned int cid, unsigned int vid, int event);
-void on_default_color(LWXPanelID panel, int cid);
-
-/* The default ramp colour k (0..5), components in 0..1: palette entry 51 x k. */
-void default_ramp_color(int k, double rgb[3]);
 
 #endif

@@ -32,9 +32,9 @@
 #ifndef OROGENA_PANEL_PREVIEW_LOADER_H
 #define OROGENA_PANEL_PREVIEW_LOADER_H
 
+#include "formats/preview_file.h"
 #include "orogena/core/import_context.h"
 #include "platform/paths.h"
-#include "preview/preview_file.h"
 
 /* Where the loader looks: relative to the current directory. */
 #define PREVIEW_PATH_MEM50 "." PLATFORM_SEP_STR PREVIEW_NAME_MEM50

@@ -88,21 +88,21 @@ static int match_entry(const platform_dir_entry *entry, const char *directory) {
 }
 
 int find_data_file(ImportContext *ctx) {
-  if (copy_text(g_search_path, sizeof g_search_path, ctx->file_path) != 0) return 1;
+  if (copy_text(g_search_path, sizeof g_search_path, ctx->file_path) != 0) return RESULT_CANT_FIND;
   char root[SEARCH_PATH_SIZE];
-  if (copy_text(root, sizeof root, ctx->data_dir) != 0) return 1;
+  if (copy_text(root, sizeof root, ctx->data_dir) != 0) return RESULT_CANT_FIND;
   g_seen_count = 0;
-  if (search_directory(root, 0) != 0) return 1;
+  if (search_directory(root, 0) != 0) return RESULT_CANT_FIND;
   // A path that does not fit file_path whole is not handed on: a cut path would name
   // another file.
-  if (strlen(g_search_path) >= sizeof ctx->file_path) return 1;
+  if (strlen(g_search_path) >= sizeof ctx->file_path) return RESULT_CANT_FIND;
   copy_text(ctx->file_path, sizeof ctx->file_path, g_search_path);
-  return 0;
+  return RESULT_OK;
 }
 
 // Only a regular file is data: a pipe would block the open or the reads for ever, and a
 // folder opens on POSIX but cannot be read.
 int open_data_file(ImportContext *ctx) {
   ctx->file = platform_fopen_regular(ctx->file_path);
-  return ctx->file != NULL ? 0 : 1;
+  return ctx->file != NULL ? RESULT_OK : RESULT_CANT_OPEN;
 }

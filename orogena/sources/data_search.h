@@ -24,11 +24,12 @@
 #define SEARCH_PATH_SIZE 512
 #define SEARCH_MAX_DEPTH 5 /* the data directory itself is depth 1 */
 
-/* 0 when found (file_path then holds the full path), 1 when not (file_path unchanged). */
+/* RESULT_OK when found (file_path then holds the full path), RESULT_CANT_FIND when not
+ * (file_path unchanged). */
 int find_data_file(ImportContext *ctx);
 
-/* Opens file_path for binary reading into ctx->file: 0, or 1 when it cannot be opened or is
- * not a regular file (a pipe, a device, a folder). */
+/* Opens file_path for binary reading into ctx->file: RESULT_OK, or RESULT_CANT_OPEN when it
+ * cannot be opened or is not a regular file (a pipe, a device, a folder). */
 int open_data_file(ImportContext *ctx);
 
 #endif

@@ -17,11 +17,4 @@ static inline int32_t index_in(double scaled, int32_t size) {
   return (int32_t)scaled;
 }
 
-/* Truncation toward zero of a value the caller knows to be small; anything beyond the 32-bit
- * range gives INT32_MIN, as the processor's own conversion does. */
-static inline int32_t trunc_i32(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-  return (int32_t)value;
-}
-
 #endif

@@ -2,15 +2,11 @@
 
 #include <string.h>
 
+#include "orogena/core/truncation.h"
 #include "orogena/sources/data_search.h"
 #include "orogena/sources/grid_index.h"
 
 /* ---- The mesh walk ------------------------------------------------------------------- */
-
-int format_mem_name(char *dst, size_t size, int x, int y) {
-  int n = snprintf(dst, size, "%02d%02d%01d%01d.MEM", y / 8, x / 8 - 100, y % 8, x % 8);
-  return (n < 0 || (size_t)n >= size) ? 1 : 0;
-}
 
 int read_gsi_mem(ImportContext *ctx) {
   const double lon = ctx->center_lon.degrees, lon_w = ctx->lon_width.degrees;
@@ -29,7 +25,7 @@ int read_gsi_mem(ImportContext *ctx) {
         monitor_end(ctx);
         return rc;
       }
-      format_mem_name(ctx->file_path, sizeof ctx->file_path, (int)x, (int)y);
+      gsi_mesh_file_name(ctx->file_path, sizeof ctx->file_path, (int)x, (int)y);
       if (find_data_file(ctx) != 0) continue;  // meshes at sea have no file
       if (load_mem_file(ctx) != 0) continue;
       accumulate_mem(ctx, (int)x, (int)y);
@@ -67,11 +63,11 @@ int32_t parse_number_field(const char *text, int length) {
 // anything else (a sign, other blanks, a stray character) takes the general reading.
 static inline int32_t parse_elevation(const char *text) {
   int i = 0;
-  while (i < 5 && text[i] == ' ') i++;
+  while (i < GSI_MESH_VALUE_WIDTH && text[i] == ' ') i++;
   int32_t value = 0;
-  for (int k = i; k < 5; k++) {
+  for (int k = i; k < GSI_MESH_VALUE_WIDTH; k++) {
     unsigned digit = (unsigned)(unsigned char)text[k] - '0';
-    if (digit > 9) return parse_field(text, 5);
+    if (digit > 9) return parse_field(text, GSI_MESH_VALUE_WIDTH);
     value = value * 10 + (int32_t)digit;
   }
   return value;
@@ -79,11 +75,11 @@ static inline int32_t parse_elevation(const char *text) {
 
 int read_number_field(int32_t *destination, int length, FILE *file) {
   char field[16];
-  if (length < 0 || length >= (int)sizeof field) return 1;
-  if (fread(field, 1, (size_t)length, file) != (size_t)length) return 1;
+  if (length < 0 || length >= (int)sizeof field) return RESULT_CANT_READ;
+  if (fread(field, 1, (size_t)length, file) != (size_t)length) return RESULT_CANT_READ;
   field[length] = '\0';
   *destination = parse_number_field(field, length);
-  return 0;
+  return RESULT_OK;
 }
 
 // Passes over characters that carry nothing we use: 0, or 1 when the file ends first.
@@ -98,20 +94,22 @@ static int skip_chars(FILE *file, size_t count) {
 }
 
 static int read_header_fields(ImportContext *ctx, char crlf[2]) {
-  static const int widths[12] = {6, 5, 4, 4, 4, 3, 3, 7, 7, 7, 7, 1};
   FILE *file = ctx->file;
   int32_t value = 0;
-  for (int width : widths) {
+  int at = 0;
+  for (int width : gsi_mesh_header_widths) {
     if (read_number_field(&value, width, file) != 0) return 1;
+    at += width;
   }
-  if (skip_chars(file, 84) != 0) return 1;
-  if (read_number_field(&ctx->mem_record_count, 3, file) != 0) return 1;
-  if (skip_chars(file, 80) != 0) return 1;
-  for (int a = 0; a < MEM_SIZE; a++) {
+  if (skip_chars(file, GSI_MESH_COUNT_AT - at) != 0) return 1;
+  if (read_number_field(&ctx->mem_record_count, GSI_MESH_COUNT_WIDTH, file) != 0) return 1;
+  if (skip_chars(file, GSI_MESH_FLAGS_AT - (GSI_MESH_COUNT_AT + GSI_MESH_COUNT_WIDTH)) != 0)
+    return 1;
+  for (int a = 0; a < GSI_MESH_SIZE; a++) {
     if (read_number_field(&value, 1, file) != 0) return 1;
     ctx->mem_row_flags[a] = (int16_t)value;
   }
-  if (skip_chars(file, 584) != 0) return 1;
+  if (skip_chars(file, GSI_MESH_RECORD_CHARS - (GSI_MESH_FLAGS_AT + GSI_MESH_SIZE)) != 0) return 1;
   return fread(crlf, 1, 2, file) == 2 ? 0 : 1;
 }
 
@@ -119,44 +117,49 @@ int read_mem_header(ImportContext *ctx) {
   char crlf[2];
   if (read_header_fields(ctx, crlf) != 0) {
     show_error(ctx, "This file is not map data", NULL);
-    return 1;
+    return RESULT_REPORTED;
   }
   if (crlf[0] != '\r' || crlf[1] != '\n') {
     show_error(ctx, "not match format", NULL);
-    return 1;
+    return RESULT_REPORTED;
   }
-  return 0;
+  return RESULT_OK;
 }
 
 int read_mem_records(ImportContext *ctx) {
   memset(ctx->mem_elev, 0xff, sizeof ctx->mem_elev);  // every entry -1: no data
   // The buffer has 200 rows: a header that announces more cannot take more.
-  const int32_t count = ctx->mem_record_count < MEM_SIZE ? ctx->mem_record_count : MEM_SIZE;
-  char record[MEM_RECORD_SIZE];
+  const int32_t count =
+      ctx->mem_record_count < GSI_MESH_SIZE ? ctx->mem_record_count : GSI_MESH_SIZE;
+  char record[GSI_MESH_RECORD_SIZE];
   for (int32_t a = 0; a < count && ctx->mem_row_flags[a] != 0; a++) {
     // One read per record; a short one fails where the first short field would have.
     size_t got = fread(record, 1, sizeof record, ctx->file);
-    if (got < 9 || parse_field(record + 6, 3) != a + 1 || got < sizeof record) {
+    if (got < GSI_MESH_VALUES_AT ||
+        parse_field(record + GSI_MESH_NUMBER_AT, GSI_MESH_NUMBER_WIDTH) != a + 1 ||
+        got < sizeof record) {
       show_error(ctx, "missmatch map data", NULL);
-      return 1;
+      return RESULT_REPORTED;
     }
-    for (int i = 0; i < MEM_SIZE; i++)
-      ctx->mem_elev[i][MEM_SIZE - 1 - a] = parse_elevation(record + 9 + 5 * i);
-    if (record[1009] != '\r' || record[1010] != '\n') {
+    for (int i = 0; i < GSI_MESH_SIZE; i++)
+      ctx->mem_elev[i][GSI_MESH_SIZE - 1 - a] =
+          parse_elevation(record + GSI_MESH_VALUES_AT + GSI_MESH_VALUE_WIDTH * i);
+    if (record[GSI_MESH_RECORD_CHARS] != '\r' || record[GSI_MESH_RECORD_CHARS + 1] != '\n') {
       show_error(ctx, "not match format", NULL);
-      return 1;
+      return RESULT_REPORTED;
     }
   }
-  return 0;
+  return RESULT_OK;
 }
 
 int load_mem_file(ImportContext *ctx) {
-  if (open_data_file(ctx) != 0) return 1;  // found but not openable: passed over quietly
-  int rc = read_mem_header(ctx);
-  if (rc == 0) rc = read_mem_records(ctx);
+  int rc = open_data_file(ctx);
+  if (rc != RESULT_OK) return rc;  // found but not openable: passed over quietly
+  rc = read_mem_header(ctx);
+  if (rc == RESULT_OK) rc = read_mem_records(ctx);
   fclose(ctx->file);
   ctx->file = NULL;
-  return rc == 0 ? 0 : 1;
+  return rc;
 }
 
 /* ---- Adding to the grids ------------------------------------------------------------- */
@@ -169,21 +172,21 @@ int accumulate_mem(ImportContext *ctx, int x, int y) {
   const int32_t cols = ctx->grid_cols, rows = ctx->grid_rows, size = ctx->texture_size;
 
   // A sample row's place depends on j alone: worked out once per mesh, not once per column.
-  int32_t grid_row[MEM_SIZE], tex_row[MEM_SIZE];
-  for (int j = 0; j < MEM_SIZE; j++) {
+  int32_t grid_row[GSI_MESH_SIZE], tex_row[GSI_MESH_SIZE];
+  for (int j = 0; j < GSI_MESH_SIZE; j++) {
     double v = (y - 12 * south + 0.005 * j) / (12 * lat_w);
     grid_row[j] = index_in(v * (rows - 1) + 0.5, rows);
     tex_row[j] = texture ? index_in(v * (size - 1) + 0.5, size) : -1;
   }
 
-  for (int k = 0; k < MEM_SIZE; k++) {
+  for (int k = 0; k < GSI_MESH_SIZE; k++) {
     double u = (x - 8 * west + 0.005 * k) / (8 * lon_w);
     int32_t col = index_in(u * (cols - 1) + 0.5, cols);
     if (col < 0) continue;  // this sample column adds nothing to either grid
     const int32_t *elev = ctx->mem_elev[k];
     double *sum = ctx->grid_sum[col];
     int32_t *count = ctx->grid_count[col];
-    for (int j = 0; j < MEM_SIZE; j++) {
+    for (int j = 0; j < GSI_MESH_SIZE; j++) {
       if (grid_row[j] >= 0 && elev[j] >= 0) {
         sum[grid_row[j]] += elev[j] * 0.1;
         count[grid_row[j]] += 1;
@@ -192,12 +195,12 @@ int accumulate_mem(ImportContext *ctx, int x, int y) {
     if (!texture) continue;
     int32_t tex_col = index_in(u * (size - 1) + 0.5, size);
     if (tex_col < 0) continue;
-    for (int j = 0; j < MEM_SIZE; j++) {
+    for (int j = 0; j < GSI_MESH_SIZE; j++) {
       if (tex_row[j] >= 0 && elev[j] >= 0) {
         ctx->tex_sum[tex_col][tex_row[j]] += elev[j] * 0.1;
         ctx->tex_count[tex_col][tex_row[j]] += 1;
       }
     }
   }
-  return 0;
+  return RESULT_OK;
 }

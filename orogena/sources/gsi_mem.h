@@ -1,13 +1,9 @@
 /*
- * gsi_mem.h - the GSI 50 m mesh reader: second-order mesh files ("564042.MEM").
+ * gsi_mem.h - the GSI 50 m mesh reader: second-order mesh files ("564042.MEM", their layout in
+ * formats/gsi_mesh.h).
  *
- * A mesh file is text in fixed records of 1009 characters and CR LF. The header record holds
- * the number of data records (offset 142, 3 characters) and one flag digit per record
- * (offset 225, 200 characters; 0 = absent). Data record a + 1 holds its number (offset 6,
- * 3 characters) and 200 elevations of 5 characters in tenths of a metre, west to east
- * (offset 9); record 1 is the mesh's northmost row. Negative elevations are no data. Fields
- * read as a C text-to-integer conversion would: blanks skipped, a sign, digits up to the first
- * other character; no digits reads 0.
+ * Negative elevations are no data. Fields read as a C text-to-integer conversion would:
+ * blanks skipped, a sign, digits up to the first other character; no digits reads 0.
  *
  * read_gsi_mem() is the reading step of a run: it visits every mesh that can touch the area
  * (one extra beyond the east and north edges), finds its file below data_dir by exact name
@@ -21,33 +17,34 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "formats/gsi_mesh.h"
 #include "orogena/core/import_context.h"
-
-#define MEM_RECORD_SIZE 1011 /* 1009 characters, CR, LF */
 
 /* 0 when all meshes were handled, RESULT_CANCELLED when the user aborted. */
 int read_gsi_mem(ImportContext *ctx);
 
-/* Opens file_path and decodes it into the GSI buffer: 0, or 1 when it cannot be opened or a
- * message was shown. The file is closed in every case. */
+/* Opens file_path and decodes it into the GSI buffer: RESULT_OK, RESULT_CANT_OPEN (nothing
+ * shown) or RESULT_REPORTED (the damage was shown). The file is closed in every case. */
 int load_mem_file(ImportContext *ctx);
 
-/* Decode the open ctx->file: 0, or 1 after showing the message of the damage. */
+/* Decode the open ctx->file: RESULT_OK, or RESULT_REPORTED after showing the message of the
+ * damage. */
 int read_mem_header(ImportContext *ctx);
 int read_mem_records(ImportContext *ctx);
 
-/* Reads exactly `length` characters (at most 15) and stores their decimal value: 0, or 1
- * when fewer could be read. */
+/* Reads exactly `length` characters (at most 15) and stores their decimal value: RESULT_OK,
+ * or RESULT_CANT_READ when fewer could be read. */
 int read_number_field(int32_t *destination, int length, FILE *file);
 
 /* The decimal value of `length` characters as a C text-to-integer conversion reads them,
  * stopping at the field's end. */
 int32_t parse_number_field(const char *text, int length);
 
-/* Adds the decoded samples of mesh (x, y) to the grids: 0. */
+/* Adds the decoded samples of mesh (x, y) to the grids: RESULT_OK. */
 int accumulate_mem(ImportContext *ctx, int x, int y);
 
-/* Writes the file name of mesh (x, y) ("564042.MEM"): 0, or 1 when it does not fit. */
-int format_mem_name(char *dst, size_t size, int x, int y);
+/* Names bench/ still uses; they go once it switches to formats/gsi_mesh.h. */
+#define MEM_RECORD_SIZE GSI_MESH_RECORD_SIZE
+#define format_mem_name gsi_mesh_file_name
 
 #endif

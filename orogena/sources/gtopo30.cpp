@@ -9,30 +9,11 @@
 
 #include <errno.h>
 
+#include "orogena/core/truncation.h"
 #include "orogena/sources/data_search.h"
 #include "orogena/sources/grid_index.h"
 
-const Gtopo30Tile gtopo30_tiles[GTOPO30_TILE_COUNT] = {
-    {-180, 40, 0, 50},   {-140, 40, 0, 50},  {-100, 40, 0, 50},   {-60, 40, 0, 50},
-    {-20, 40, 0, 50},    {20, 40, 0, 50},    {60, 40, 0, 50},     {100, 40, 0, 50},
-    {140, 40, 0, 50},    {-180, 40, 50, 50}, {-140, 40, 50, 50},  {-100, 40, 50, 50},
-    {-60, 40, 50, 50},   {-20, 40, 50, 50},  {20, 40, 50, 50},    {60, 40, 50, 50},
-    {100, 40, 50, 50},   {140, 40, 50, 50},  {-180, 40, 100, 50}, {-140, 40, 100, 50},
-    {-100, 40, 100, 50}, {-60, 40, 100, 50}, {-20, 40, 100, 50},  {20, 40, 100, 50},
-    {60, 40, 100, 50},   {100, 40, 100, 50}, {140, 40, 100, 50},  {-180, 60, 150, 30},
-    {-120, 60, 150, 30}, {-60, 60, 150, 30}, {0, 60, 150, 30},    {60, 60, 150, 30},
-    {120, 60, 150, 30},
-};
-
-int format_tile_name(char *dst, size_t size, int west, int north_colat) {
-  // The tile whose west edge is 0 is a "W" tile.
-  char ew = west > 0 ? 'E' : 'W';
-  int lon = west > 0 ? west : -west;
-  char ns = north_colat > 90 ? 'S' : 'N';
-  int lat = north_colat > 90 ? north_colat - 90 : 90 - north_colat;
-  int n = snprintf(dst, size, "%c%03d%c%02d.DEM", ew, lon, ns, lat);
-  return (n < 0 || (size_t)n >= size) ? 1 : 0;
-}
+static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx);
 
 /* ---- The world walk ------------------------------------------------------------------ */
 
@@ -40,18 +21,19 @@ int read_gtopo30(ImportContext *ctx) {
   monitor_begin(ctx, GTOPO30_TILE_COUNT);
   for (int i = 0; i < GTOPO30_TILE_COUNT; i++) {
     const Gtopo30Tile *tile = &gtopo30_tiles[i];
+    const int north_colat = 90 - tile->north;
     monitor_step(ctx);  // every tile counts, read or not
-    if (tile_outside_area(tile->west, tile->west + tile->width, tile->north_colat,
-                          tile->north_colat + tile->height, ctx))
+    if (tile_outside_area(tile->west, tile->west + tile->width, north_colat,
+                          north_colat + tile->height, ctx))
       continue;
-    format_tile_name(ctx->file_path, sizeof ctx->file_path, tile->west, tile->north_colat);
+    gtopo30_tile_name(ctx->file_path, sizeof ctx->file_path, tile->west, tile->north);
     int rc = poll_abort_key(ctx);
     if (rc != RESULT_OK) {
       monitor_end(ctx);
       return rc;
     }
     if (find_data_file(ctx) != 0) continue;  // a tile the data set lacks adds nothing
-    read_tile_file(tile->west, tile->width, tile->north_colat, tile->height, ctx);
+    read_tile_file(tile->west, tile->width, north_colat, tile->height, ctx);
   }
   monitor_end(ctx);
   finish_grids(ctx);
@@ -80,7 +62,9 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
   return (lon_ok && lat_ok) ? 0 : 1;
 }
 
-int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
+/* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
+ * "file not found" with the path and returns 0; else read_tile's result. */
+static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
   if (open_data_file(ctx) != 0) {
     show_info(ctx, "file not found", ctx->file_path);
     return 0;
@@ -133,8 +117,9 @@ static int32_t build_runs(SampleRun *runs, int west, int32_t cols, int stretched
   for (int s = 0; s < 3; s++) {
     int open = 0;
     for (int32_t c = 0; c < cols; c++) {
-      double lon = stretched ? west + (double)(c * cols) / (double)(cols - 1) / 120.0
-                             : west + (double)c / 120.0;
+      double lon = stretched ? west + (double)(c * cols) / (double)(cols - 1) /
+                                          (double)GTOPO30_SAMPLES_PER_DEGREE
+                             : west + (double)c / (double)GTOPO30_SAMPLES_PER_DEGREE;
       if (s != 1) lon = lon + shifts[s];
       int32_t col = index_in(
           (lon - ctx->west_lon) / (ctx->east_lon - ctx->west_lon) * (double)(n - 1) + 0.5, n);
@@ -260,6 +245,8 @@ int read_tile(int west, int width, int north_colat, int height, ImportContext *c
   job.cols = cols;
   job.rows = rows;
   const size_t row_bytes = (size_t)cols * 2;
+  // Blocks of at least 8 rows and 96 KiB: few read calls, and a buffer that stays in the
+  // cache. Only speed depends on it (the grids do not); measure with bench/ before changing.
   job.bytes_size = row_bytes * 8 > 98304 ? row_bytes * 8 : 98304;
   job.grid_row = (int32_t *)malloc(sizeof(int32_t) * (size_t)rows);
   job.tex_row = texture ? (int32_t *)malloc(sizeof(int32_t) * (size_t)rows) : NULL;
@@ -276,7 +263,8 @@ int read_tile(int west, int width, int north_colat, int height, ImportContext *c
     /* ---- Where each file row lands (row 0 on the north edge, the last on the south) --- */
     int32_t first = -1, last = -1;
     for (int32_t r = 0; r < rows; r++) {
-      double colat = north_colat + (double)(r * rows) / (double)(rows - 1) / 120.0;
+      double colat = north_colat +
+                     (double)(r * rows) / (double)(rows - 1) / (double)GTOPO30_SAMPLES_PER_DEGREE;
       job.grid_row[r] = row_of(colat, ctx, ctx->grid_rows);
       if (texture) job.tex_row[r] = row_of(colat, ctx, ctx->texture_size);
       if (job.grid_row[r] >= 0) {

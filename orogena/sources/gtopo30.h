@@ -1,11 +1,7 @@
 /*
- * gtopo30.h - the GTOPO30 tile reader: the 33 tiles of the world grid, their names and files.
- *
- * A tile file has no header: rows of big-endian signed 16-bit elevations in metres, from the
- * north edge to the south edge, each row from the west edge to the east edge, 120 samples a
- * degree. The ocean is -9999; only samples of -1000 or more count. Tiles of bands 0..2 are
- * 40 x 50 degrees (4800 x 6000 samples), the six of band 3 (south of 60 S) 60 x 30 degrees
- * (7200 x 3600).
+ * gtopo30.h - the GTOPO30 tile reader (the tiles, their names and layout: formats/
+ * gtopo30_world.h). Only samples of GTOPO30_NO_DATA_BELOW or more count, so the ocean mark
+ * adds nothing.
  *
  * read_gtopo30() is the reading step of a run: for each tile that can touch the area (see
  * tile_outside_area) it finds the tile's file below data_dir by its exact name (data_search.h)
@@ -22,27 +18,10 @@
 
 #include <stddef.h>
 
+#include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
 
-#define GTOPO30_TILE_COUNT 33
-#define GTOPO30_SAMPLES_PER_DEGREE 120
-#define GTOPO30_MAX_ROW 7200 /* samples in the widest row */
 #define GTOPO30_NO_DATA_BELOW (-1000)
-
-/* One tile of the world grid: west edge, width, north edge as co-latitude, height; whole
- * degrees. */
-typedef struct Gtopo30Tile {
-  int west;
-  int width;
-  int north_colat;
-  int height;
-} Gtopo30Tile;
-
-/* The 33 tiles in reading order: band by band from the north, west to east in each band. */
-extern const Gtopo30Tile gtopo30_tiles[GTOPO30_TILE_COUNT];
-
-/* Writes the tile's file name ("E140N40.DEM", "W000S60.DEM"): 0, or 1 when it does not fit. */
-int format_tile_name(char *dst, size_t size, int west, int north_colat);
 
 /* 0 when all tiles were handled, RESULT_CANCELLED when the user aborted. */
 int read_gtopo30(ImportContext *ctx);
@@ -51,10 +30,6 @@ int read_gtopo30(ImportContext *ctx);
  * widened to whole degrees with a margin, 0 when it must be read. */
 int tile_outside_area(int west, int east, int north_colat, int south_colat,
                       const ImportContext *ctx);
-
-/* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
- * "file not found" with the path and returns 0; else read_tile's result. */
-int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx);
 
 /* Adds the samples of the open ctx->file: 0, or 1 when the file ended before the last row
  * (the complete rows before it still count). */

@@ -49,7 +49,7 @@ using test_support::read_bytes;
 using test_support::TempDir;
 
 TEST(Gtopo30Tiles, NamesFollowTheWestEdgeAndNorthEdge) {
-  std::vector<TileSpec> tiles = gtopo30_tiles();
+  std::vector<TileSpec> tiles = tile_specs();
   ASSERT_EQ(tiles.size(), 33u);
   struct Case {
     size_t index;
@@ -160,7 +160,7 @@ TEST(GsiMeshes, MemFileHasTheFixedRecordLayout) {
   const MeshIndex mesh{1132, 461};
   MemGrid *grid = new MemGrid;
   ASSERT_EQ(sample_mem_grid(plane_relief(), mesh, grid), 200 * 200);
-  grid->tenths[3][7] = kMemNoData;  // one sea sample, record 4, eighth value
+  grid->tenths[3][7] = GSI_MESH_NO_DATA;  // one sea sample, record 4, eighth value
   const std::string path = dir.path() + "/" + mem_file_name(mesh);
   std::string error;
   ASSERT_TRUE(write_mem_file(path, mesh, *grid, &error)) << error;
