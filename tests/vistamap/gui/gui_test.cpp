@@ -244,12 +244,28 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   /* --- Make, then Abort --- */
-  click(main_window, 140, 168);
-  ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
-  click(progress, 163, 80);
-  ASSERT_TRUE(wait_for(
-      "Warning", [](const Window &) { return true; }, box, 60))
-      << "no \"Interrupted.\" box";
+  // On a loaded machine the progress window can be seen so late that the build ends before
+  // the click ("Completed."): that build is made again, a few times at most, until Abort
+  // lands while it runs.
+  bool interrupted_box = false;
+  for (int attempt = 0; attempt < 5 && !interrupted_box; ++attempt) {
+    fs::remove(output);
+    click(main_window, 140, 168);
+    ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
+    click(progress, 163, 80);
+    bool completed = false;
+    for (int i = 0; i < 1200 && !interrupted_box && !completed; ++i) {
+      if (!visible_windows("Warning").empty()) {
+        interrupted_box = wait_for(
+            "Warning", [](const Window &) { return true; }, box, 10);
+      } else if (wait_for("Vistamap", box_sized, box, 1)) {
+        completed = true;
+        ASSERT_TRUE(dismiss(box, "Vistamap"));
+      }
+    }
+    ASSERT_TRUE(interrupted_box || completed) << "neither \"Interrupted.\" nor \"Completed.\"";
+  }
+  ASSERT_TRUE(interrupted_box) << "no \"Interrupted.\" box: every build ended before Abort";
   Seen interrupted = look_at(box, dir / "interrupted.png");
   EXPECT_GT(interrupted.yellow, 200) << "the warning icon is not on screen";
   EXPECT_GT(interrupted.dark, 40) << "the message text is not on screen";
