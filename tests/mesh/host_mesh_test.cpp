@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
 using modeler::HostMesh;
@@ -352,26 +353,7 @@ std::vector<std::string> names_in(const std::string &dir) {
   return names;
 }
 
-// Lets a test run with a small file-size limit: writes beyond it fail (EFBIG) instead of
-// raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = saved_;
-    rl.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &rl);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_;
-  void (*old_handler_)(int);
-};
+using test_support::FileSizeLimit;
 
 MeshPtr big_mesh() {
   MeshPtr mesh(modeler::mesh_create());

@@ -17,6 +17,7 @@
 
 #include "modeler/mesh/host_mesh.h"
 #include "tests/mesh/terrain_fixture.h"
+#include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
 namespace tf = terrain_fixture;
@@ -479,24 +480,7 @@ TEST(MeshFiles, NamesThatAreNotUtf8AreSavedConverted) {
 
 namespace {
 
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = saved_;
-    rl.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &rl);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_;
-  void (*old_handler_)(int);
-};
+using test_support::FileSizeLimit;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -59,25 +60,7 @@ int save(const std::string &path, const std::string &text) {
   return platform_replace_commit(&out);
 }
 
-// File writes beyond `bytes` fail with EFBIG while the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_;
-  void (*old_handler_)(int);
-};
+using test_support::FileSizeLimit;
 
 /* ---- Whole or nothing ---------------------------------------------------------------- */
 
