@@ -2,8 +2,9 @@
 // its block of the image.
 #include <array>
 
+#include "formats/gtopo30_world.h"
+#include "formats/preview_file.h"
 #include "platform/paths.h"
-#include "preview/preview_file.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
@@ -13,29 +14,11 @@ using namespace forms;
 
 namespace {
 
-struct TileEdges {
-  int west;   // degrees east; 180 W is -180
-  int north;  // degrees north; 10 S is -10
-};
-
-constexpr int kTileCount = 33;
-
-// Three rows of nine northern tiles from the north, each from the west; then the Antarctic.
-std::array<TileEdges, kTileCount> tile_order() {
-  std::array<TileEdges, kTileCount> tiles{};
-  int n = 0;
-  for (int north : {90, 40, -10})
-    for (int west = -180; west <= 140; west += 40) tiles[static_cast<size_t>(n++)] = {west, north};
-  for (int west = -180; west <= 120; west += 60) tiles[static_cast<size_t>(n++)] = {west, -60};
-  return tiles;
-}
-
-std::string tile_name(const TileEdges &t) {
-  const char *format = t.west < 1 ? (t.north >= 0 ? "W%.3dN%2d.DEM" : "W%.3dS%2d.DEM")
-                                  : (t.north >= 0 ? "E%.3dN%2d.DEM" : "E%.3dS%2d.DEM");
-  int west = t.west < 0 ? -t.west : t.west;
-  int north = t.north < 0 ? -t.north : t.north;
-  return Format(format, west, north);
+// The name of a tile's file, as the data set spells it.
+std::string tile_name(const Gtopo30Tile &t) {
+  char name[16];
+  if (gtopo30_tile_name(name, sizeof name, t.west, t.north) != 0) return std::string();
+  return name;
 }
 
 // The class of every 16-bit sample, worked out once.
@@ -66,9 +49,9 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
   int count = 0;
   int found = 0;
 
-  for (const TileEdges &tile : tile_order()) {
+  for (const Gtopo30Tile &tile : gtopo30_tiles) {
     ++count;
-    frmProgress->ProgressBar1->SetPosition(count * 100 / kTileCount);
+    frmProgress->ProgressBar1->SetPosition(count * 100 / GTOPO30_TILE_COUNT);
 
     const std::string path =
         FindFileRecursive(tile_name(tile), StripTrailingBackslash(edtDEM->Text()), &AbortRequested);
@@ -79,8 +62,8 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
 
     /* --- The tile's grid and its block of the image --- */
     const bool antarctic = tile.north == -60;
-    const int64_t sample_cols = antarctic ? 7200 : 4800;
-    const int64_t sample_rows = antarctic ? 3600 : 6000;
+    const int64_t sample_cols = int64_t{tile.width} * GTOPO30_SAMPLES_PER_DEGREE;
+    const int64_t sample_rows = int64_t{tile.height} * GTOPO30_SAMPLES_PER_DEGREE;
     const int block_cols = antarctic ? 682 : 455;
     const int block_rows = antarctic ? 341 : 569;
     const int first_row = antarctic ? 2728 : 1024 + (90 - tile.north) * 569 / 50;
@@ -95,8 +78,8 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
         file.Seek((source_row * sample_cols + source_col) * 2, soFromBeginning);
         file.Read(&high, 1);
         file.Read(&low, 1);
-        const bool sea = high == 0xD8 && low == 0xF1;
-        out[c] = sea ? 0 : classes[static_cast<uint16_t>(high << 8 | low)];
+        const uint16_t sample = static_cast<uint16_t>(high << 8 | low);
+        out[c] = static_cast<int16_t>(sample) == GTOPO30_SEA ? 0 : classes[sample];
         Application->ProcessMessages();
       }
     }

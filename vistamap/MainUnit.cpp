@@ -1,7 +1,7 @@
 #include "vistamap/MainUnit.h"
 
 #include "platform/paths.h"
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"

@@ -1,7 +1,7 @@
 // A first-order mesh's rectangle of the preview, and the grid resampled into it.
 #include <algorithm>
 
-#include "preview/preview_file.h"
+#include "formats/preview_file.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/MEMUnit.h"
 

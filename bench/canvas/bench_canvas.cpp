@@ -77,11 +77,11 @@ int main(int argc, char **argv) {
   ctx->panel_funcs->set(ctx->main_panel, PAN_H, &h);
   ctx->canvas_raster = ctx->raster_funcs->create(CANVAS_SIZE, CANVAS_SIZE, 0);
 
-  std::vector<uint8_t> bytes(static_cast<size_t>(PREVIEW_SIZE) * PREVIEW_SIZE);
+  std::vector<uint8_t> bytes(static_cast<size_t>(PREVIEW_SIDE) * PREVIEW_SIDE);
   for (size_t i = 0; i < bytes.size(); i++)
     bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
-  std::vector<uint8_t *> rows(PREVIEW_SIZE);
-  for (int r = 0; r < PREVIEW_SIZE; r++) rows[r] = &bytes[static_cast<size_t>(r) * PREVIEW_SIZE];
+  std::vector<uint8_t *> rows(PREVIEW_SIDE);
+  for (int r = 0; r < PREVIEW_SIDE; r++) rows[r] = &bytes[static_cast<size_t>(r) * PREVIEW_SIDE];
   for (int t = 0; t < 2; t++) {
     ctx->preview[t].rows = rows.data();
     ctx->preview[t].loaded = 1;

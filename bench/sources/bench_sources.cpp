@@ -81,9 +81,9 @@ size_t make_mem_files(const std::string &dir, const ImportContext *area) {
   for (int x = (int)(west * 8); x <= 1 - (int)(east * -8); x++) {
     for (int y = (int)(south * 12); y <= 1 - (int)(north * -12); y++) {
       char name[32];
-      format_mem_name(name, sizeof name, x, y);
+      gsi_mesh_file_name(name, sizeof name, x, y);
       std::string path = dir + name;
-      const size_t size = (size_t)MEM_RECORD_SIZE * 201;
+      const size_t size = (size_t)GSI_MESH_RECORD_SIZE * 201;
       bytes += size;
       struct stat st;
       if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == size) continue;
@@ -91,7 +91,7 @@ size_t make_mem_files(const std::string &dir, const ImportContext *area) {
       std::memcpy(&text[142], "200", 3);
       std::memset(&text[225], '1', 200);
       for (int a = 0; a <= 200; a++) {
-        char *rec = &text[(size_t)a * MEM_RECORD_SIZE];
+        char *rec = &text[(size_t)a * GSI_MESH_RECORD_SIZE];
         if (a > 0) {
           char head[16];
           std::snprintf(head, sizeof head, "%.6s%3d", name, a);

@@ -33,8 +33,6 @@
  * factors, independent of latitude. */
 #define KM_PER_LON_DEGREE 80.0
 #define KM_PER_LAT_DEGREE 120.0
-/* The name bench/ still uses for PREVIEW_SIDE; it goes once bench switches. */
-#define PREVIEW_SIZE PREVIEW_SIDE
 
 enum { COORDINATE_PROJECTION = 0, COORDINATE_GEOCENTRIC = 1 };
 enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };

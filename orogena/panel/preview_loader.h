@@ -1,7 +1,7 @@
 /*
  * preview_loader.h - the two preview images that the map canvas shows.
  *
- * Every activation opens both preview files (preview/preview_file.h) from the process's
+ * Every activation opens both preview files (formats/preview_file.h) from the process's
  * current directory for the import context's two slots, slot 0 "GSI MEM" from
  * "./DEMPrev_MEM50.raw" and slot 1 "USGS DEM" from "./DEMPrev_GTOPO30.raw", before the main
  * panel opens; the run's clean-up releases them. A slot holds 4096 rows of 4096 bytes behind

@@ -43,8 +43,5 @@ int32_t parse_number_field(const char *text, int length);
 /* Adds the decoded samples of mesh (x, y) to the grids: RESULT_OK. */
 int accumulate_mem(ImportContext *ctx, int x, int y);
 
-/* Names bench/ still uses; they go once it switches to formats/gsi_mesh.h. */
-#define MEM_RECORD_SIZE GSI_MESH_RECORD_SIZE
-#define format_mem_name gsi_mesh_file_name
 
 #endif

@@ -287,7 +287,8 @@ class WindowedHost : public ::testing::Test {
     modeler::background_rgb(bg);
     const Rgb panel_bg = {bg[0], bg[1], bg[2]};
     Picture look;
-    ASSERT_TRUE(wait_until([&] { return screenshot(panel, &look) && look.w >= 540; }, 5000));
+    // The whole panel, drawn to its end: a half-drawn panel shows other pixels.
+    ASSERT_TRUE(settled_screenshot(panel, &look) && look.w >= 540);
     for (const auto &f : fields)
       for (int x = f[0] + 1; x <= f[0] + 2; x++)
         for (int y = f[1] + 3; y < f[1] + 17; y++)
