@@ -71,7 +71,7 @@ if have modeler && [ -f "$bin/orogena.so" ]; then
   for entry in "${imports[@]}"; do
     IFS='|' read -r name type dir lon lat w h cols rows label title <<<"$entry"
     ok=1
-    for ext in obj glb; do
+    for ext in obj glb stl; do
       # Orogena reads the preview maps from the host's current directory: out/.
       if ! (cd "$out" && "$bin/modeler" import --type "$type" --dir "$dir" \
               --center "$lon" "$lat" --size "$w" "$h" --grid "$cols" "$rows" \
@@ -83,7 +83,7 @@ if have modeler && [ -f "$bin/orogena.so" ]; then
       fi
     done
     if [ "$ok" = 1 ]; then
-      made+=("out/$name.obj (+ .mtl), out/$name.glb  mesh: $title")
+      made+=("out/$name.obj (+ .mtl), .glb, .stl  mesh: $title")
       [ -f "$out/$name.bmp" ] && made+=("out/$name.bmp  its texture")
       imported+=("$entry")
     else
