@@ -7,10 +7,8 @@
 #include "modeler/batch/batch_run.h"
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
-#ifdef MODELER_HAVE_WINDOW
-#include "modeler/window_loader.h"
-#endif
 #include "modeler/output_check.h"
+#include "modeler/window_loader.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
 #include "platform/replace_file.h"
@@ -35,11 +33,5 @@ int main(int argc, char **argv) {
     return status;
   }
   if (!options.script_path.empty()) return modeler::run_batch(options);
-#ifdef MODELER_HAVE_WINDOW
   return modeler::run_window_module(options);
-#else
-  std::fprintf(stderr,
-               "modeler: the windowed host is not built in this version; use --batch SCRIPT\n");
-  return 2;
-#endif
 }

@@ -159,7 +159,6 @@ class PanelWindow {
   PanelView *view_ = nullptr;
   std::vector<Binding> bindings_;
   ModalAnswer answer_;
-  bool gone_ = false;
 };
 
 std::map<const Panel *, PanelWindow *> g_open;
@@ -365,7 +364,6 @@ void PanelWindow::sync() {
 
 void PanelWindow::after_input() {
   if (!alive(&panel_)) {
-    gone_ = true;
     answer_.finish(0);
     return;
   }
