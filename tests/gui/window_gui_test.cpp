@@ -582,6 +582,9 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   const std::string error_box = window("Error");
   EXPECT_FALSE(error_box.empty()) << "no message box for a failed save";
   if (!error_box.empty()) sh("xdotool mousemove --window " + error_box + " 20 20 key Return");
+  // The box is modal: a click on the main window before it has gone does nothing.
+  EXPECT_TRUE(wait_until([&] { return window("Error", 100).empty(); }, 10000))
+      << "Return does not close the message box";
   /* --- A cancelled dialog changes nothing --- */
   click(main_window, 215, 25);
   const std::string dialog = window("Save the mesh");
