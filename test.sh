@@ -29,7 +29,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$jobs" --target fuzz_all
 fuzzers=$(find build-fuzz/bin -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 for f in $fuzzers; do
-  corpus="build-fuzz/corpus/$(basename "$f")"
+  # Absolute: a target may change its working folder (the preview loader reads from it).
+  corpus="$PWD/build-fuzz/corpus/$(basename "$f")"
   mkdir -p "$corpus"
   echo "-- $(basename "$f")"
   "$f" -max_total_time=15 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
