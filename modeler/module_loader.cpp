@@ -71,14 +71,18 @@ int Module::activate(const LWServerRecord &server, int version, LWGlobalFunc *gl
   return server.activate(version, global, local, server_data_);
 }
 
-std::string default_module_path() {
+std::string beside_executable(const std::string &name) {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "orogena.so";
+  if (n <= 0) return name;
   exe[n] = '\0';
   std::string dir(exe);
   const size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/orogena.so";
+  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
+}
+
+std::string default_module_path() {
+  return beside_executable("orogena.so");
 }
 
 }  // namespace modeler

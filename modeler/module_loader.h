@@ -48,6 +48,9 @@ class Module {
 // The default module: orogena.so beside the running executable.
 std::string default_module_path();
 
+// NAME in the folder of the running executable ("./NAME" when that cannot be known).
+std::string beside_executable(const std::string &name);
+
 }  // namespace modeler
 
 #endif

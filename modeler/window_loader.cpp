@@ -6,19 +6,13 @@
 
 #include <cstdio>
 
+#include "modeler/module_loader.h"
 #include "platform/exit_codes.h"
 
 namespace modeler {
 
 std::string window_module_path() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "modeler_window.so";
-  exe[n] = '\0';
-  std::string dir(exe);
-  const size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) +
-         "/modeler_window.so";
+  return beside_executable("modeler_window.so");
 }
 
 int run_window_module(const HostOptions &options) {
