@@ -1,16 +1,12 @@
 // modeler: the host stand-in. `modeler --batch SCRIPT` plays the host from a script;
 // `modeler import ...` is the one-line import; without --batch the host opens its windows.
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "modeler/batch/batch_run.h"
 #include "modeler/host_options.h"
 #include "modeler/import/import_command.h"
-#include "modeler/output_check.h"
 #include "modeler/window_loader.h"
 #include "platform/command_line.h"
-#include "platform/exit_codes.h"
 #include "platform/replace_file.h"
 
 int main(int argc, char **argv) {
@@ -22,16 +18,6 @@ int main(int argc, char **argv) {
   command_line::CommandLineStop stop;
   if (!modeler::parse_host_options(argc, argv, &options, &stop))
     return command_line::print_stop(stop);
-  // The windowed host saves when the user asks; a --save it could never honour is said now.
-  std::string why;
-  const bool windowed = options.script_path.empty();
-  const int status = windowed && !options.save_path.empty()
-                         ? modeler::check_save_path(options.save_path, &why)
-                         : EXIT_DONE;
-  if (status != EXIT_DONE) {
-    std::fprintf(stderr, "modeler: --save: %s\n", why.c_str());
-    return status;
-  }
   if (!options.script_path.empty()) return modeler::run_batch(options);
-  return modeler::run_window_module(options);
+  return modeler::run_window_program(argc, argv);
 }

@@ -1,37 +1,33 @@
 #include "modeler/window_loader.h"
 
-#include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "modeler/module_loader.h"
 #include "platform/exit_codes.h"
 
 namespace modeler {
 
-std::string window_module_path() {
-  return beside_executable("modeler_window.so");
+std::string window_program_path() {
+  return beside_executable("modeler-window");
 }
 
-int run_window_module(const HostOptions &options) {
-  const std::string path = window_module_path();
-  // Never closed: FLTK and X11 register exit handlers that must find their code still there.
-  void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char *why = dlerror();
-    std::fprintf(stderr, "modeler: the windowed host cannot start: %s\n", why ? why : path.c_str());
-    std::fprintf(stderr, "modeler: batch runs need no window: use --batch SCRIPT or import\n");
-    return EXIT_USAGE;
-  }
-  auto entry = reinterpret_cast<WindowEntry>(dlsym(module, MODELER_WINDOW_ENTRY));
-  if (entry == nullptr) {
-    std::fprintf(stderr, "modeler: %s has no entry %s: not a window module of this host\n",
-                 path.c_str(), MODELER_WINDOW_ENTRY);
-    return EXIT_USAGE;
-  }
-  return entry(&options);
+int run_window_program(int argc, char **argv) {
+  const std::string path = window_program_path();
+  std::vector<char *> args(argv, argv + argc);
+  args.push_back(nullptr);
+  // Whatever this process wrote must not be written a second time by the next program.
+  std::fflush(nullptr);
+  execv(path.c_str(), args.data());
+  const int error = errno;
+  std::fprintf(stderr, "modeler: the windowed host cannot start: %s: %s\n", path.c_str(),
+               std::strerror(error));
+  std::fprintf(stderr, "modeler: batch runs need no window: use --batch SCRIPT or import\n");
+  return EXIT_USAGE;
 }
 
 }  // namespace modeler

@@ -4,29 +4,32 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "platform/paths.h"
 
+// Plain C storage throughout: libplatform is loaded by the host and every module, and a
+// C++ runtime in it would cost each of them its load at start-up.
 struct platform_find {
-  DIR *dir = nullptr;
-  std::string directory;  // as given, for stat of links; "" is the working directory
-  std::string name_pattern;
+  DIR *dir;
+  char *directory;  // as given, up to and with its last separator; "" is the working directory
+  char *name_pattern;
 };
 
 namespace {
 
-// '*' is any run of bytes, '?' any one byte, everything else itself, byte for byte.
-bool glob_match(const char *pattern, const char *name) {
+// '*' is any run of bytes, '?' any one byte, everything else itself, byte for byte; the
+// pattern is the `length` bytes at `pattern`.
+bool glob_match(const char *pattern, size_t length, const char *name) {
+  const char *const end = pattern + length;
   const char *star = nullptr;
   const char *resume = nullptr;
   while (*name != '\0') {
-    if (*pattern == '*') {
+    if (pattern != end && *pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' || *pattern == *name) {
+    } else if (pattern != end && (*pattern == '?' || *pattern == *name)) {
       pattern++;
       name++;
     } else if (star != nullptr) {
@@ -36,20 +39,17 @@ bool glob_match(const char *pattern, const char *name) {
       return false;
     }
   }
-  while (*pattern == '*') pattern++;
-  return *pattern == '\0';
+  while (pattern != end && *pattern == '*') pattern++;
+  return pattern == end;
 }
 
 // A trailing ".*" also matches a name without any dot, as on the original platform: "*.*"
 // is every entry, "DEM*.*" every entry that begins with "DEM".
-bool name_matches(const std::string &pattern, const char *name) {
-  if (glob_match(pattern.c_str(), name)) return true;
-  size_t n = pattern.size();
-  if (n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*') {
-    std::string stem = pattern.substr(0, n - 2);
-    return glob_match(stem.c_str(), name);
-  }
-  return false;
+bool name_matches(const char *pattern, const char *name) {
+  const size_t n = std::strlen(pattern);
+  if (glob_match(pattern, n, name)) return true;
+  return n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' &&
+         glob_match(pattern, n - 2, name);
 }
 
 bool entry_is_dir(const platform_find &find, const dirent *d) {
@@ -58,9 +58,16 @@ bool entry_is_dir(const platform_find &find, const dirent *d) {
   if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return false;
 #endif
   // Links count as what they point to; a dangling link is not a directory.
-  std::string path = find.directory.empty() ? std::string(d->d_name) : find.directory + d->d_name;
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (find.directory[0] == '\0') return stat(d->d_name, &st) == 0 && S_ISDIR(st.st_mode);
+  const size_t dir_len = std::strlen(find.directory), name_len = std::strlen(d->d_name);
+  char *path = static_cast<char *>(std::malloc(dir_len + name_len + 1));
+  if (path == nullptr) return false;
+  std::memcpy(path, find.directory, dir_len);
+  std::memcpy(path + dir_len, d->d_name, name_len + 1);
+  const bool is_dir = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  std::free(path);
+  return is_dir;
 }
 
 // Gives the next entry whose name matches; false at the end of the listing.
@@ -81,15 +88,16 @@ bool next_match(platform_find &find, platform_dir_entry *entry) {
 extern "C" platform_find *platform_find_first(const char *pattern, platform_dir_entry *entry) {
   if (pattern == nullptr || entry == nullptr) return nullptr;
   const char *last_sep = std::strrchr(pattern, PLATFORM_SEP);
-  auto *find = new (std::nothrow) platform_find;
+  auto *find = static_cast<platform_find *>(std::calloc(1, sizeof(platform_find)));
   if (find == nullptr) return nullptr;
-  if (last_sep != nullptr) {
-    find->directory.assign(pattern, static_cast<size_t>(last_sep - pattern) + 1);
-    find->name_pattern.assign(last_sep + 1);
-  } else {
-    find->name_pattern.assign(pattern);
+  const size_t dir_len = last_sep != nullptr ? static_cast<size_t>(last_sep - pattern) + 1 : 0;
+  find->directory = strndup(pattern, dir_len);
+  find->name_pattern = strdup(pattern + dir_len);
+  if (find->directory == nullptr || find->name_pattern == nullptr) {
+    platform_find_close(find);
+    return nullptr;
   }
-  find->dir = opendir(find->directory.empty() ? "." : find->directory.c_str());
+  find->dir = opendir(dir_len == 0 ? "." : find->directory);
   if (find->dir == nullptr || !next_match(*find, entry)) {
     platform_find_close(find);
     return nullptr;
@@ -105,5 +113,7 @@ extern "C" int platform_find_next(platform_find *find, platform_dir_entry *entry
 extern "C" void platform_find_close(platform_find *find) {
   if (find == nullptr) return;
   if (find->dir != nullptr) closedir(find->dir);
-  delete find;
+  std::free(find->directory);
+  std::free(find->name_pattern);
+  std::free(find);
 }

@@ -1,6 +1,7 @@
 // What the host stand-in loads before any work: batch runs, the one-line import and --help
-// start without the windowed front and so without any GUI library; the windowed front, when
-// its module is missing, ends with a message that says so instead of a crash.
+// start without the windowed front and so without any GUI library or shared C++ runtime; the
+// windowed front, when its program is missing, ends with a message that says so instead of a
+// crash.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,9 +14,14 @@ namespace {
 
 const std::string kBin = TEST_BIN_DIR;
 
-// Libraries only the windowed front may bring in.
-const char *const kGuiLibraries[] = {"libfltk",       "libX11",      "libxcb", "libXft",
-                                     "libfontconfig", "libfreetype", "libGL",  "modeler_window.so"};
+// Libraries only the windowed front may bring in: the GUI, and the shared C++ runtime that it
+// needs and the batch host has linked in.
+const char *const kGuiLibraries[] = {
+    "libfltk", "libX11", "libxcb", "libXft", "libfontconfig", "libfreetype", "libGL",
+#ifdef HOST_RUNTIME_LINKED_IN
+    "libstdc++",
+#endif
+};
 
 TEST(HostStartup, BatchRunsLoadNoGuiLibrary) {
   test_support::TempDir dir{"host_startup"};
@@ -37,7 +43,7 @@ TEST(HostStartup, BatchRunsLoadNoGuiLibrary) {
   }
 }
 
-TEST(HostStartup, AMissingWindowModuleIsToldNotCrashedOn) {
+TEST(HostStartup, AMissingWindowProgramIsToldNotCrashedOn) {
   test_support::TempDir dir{"host_startup"};
   ASSERT_FALSE(dir.path().empty());
   // The host alone in a folder: its libraries are found through its build path.
@@ -46,7 +52,7 @@ TEST(HostStartup, AMissingWindowModuleIsToldNotCrashedOn) {
   const auto r = test_support::run_process("DISPLAY=:0 ./modeler", dir.path());
   ASSERT_TRUE(r.exited) << "killed by a signal";
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(dir / "modeler_window.so"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir / "modeler-window"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--batch"), std::string::npos) << r.err;
 }
 
