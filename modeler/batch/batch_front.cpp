@@ -197,7 +197,7 @@ void BatchFront::dump_xpanel(const XPanel &panel) {
   for (size_t i = 0; i < panel.controls.size(); i++) {
     const XControl &c = panel.controls[i];
     std::string line = "#" + std::to_string(i + 1) + " " + quote(trim(c.label));
-    if (c.ctl_class == "vButton")
+    if (c.kind == XControlKind::button)
       line += " (button)";
     else
       line += " = " + xcontrol_value_text(panel, c);
@@ -244,7 +244,7 @@ int BatchFront::run_xpanel(XPanel &panel) {
         XControl *c = find_xcontrol(panel, button, &why);
         if (c == nullptr)
           fail(a, why);
-        else if (c->ctl_class != "vButton")
+        else if (c->kind != XControlKind::button)
           fail(a, quote(button) + " is not a button");
         else if (!xcontrol_enabled(panel, *c))
           fail(a, quote(button) + " is disabled");
