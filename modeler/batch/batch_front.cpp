@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modeler/batch/control_names.h"
-#include "modeler/batch/panel_dump.h"
+#include "modeler/services/control_names.h"
+#include "modeler/services/panel_dump.h"
 #include "modeler/services/panels.h"
 #include "modeler/services/value_text.h"
 #include "modeler/services/xpanel.h"

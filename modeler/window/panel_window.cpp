@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "modeler/batch/control_names.h"
+#include "modeler/services/panel_dump.h"
 #include "modeler/services/rasters.h"
 #include "modeler/services/value_text.h"
 #include "modeler/window/field_text.h"
@@ -53,11 +53,6 @@ Fl_Font panel_font() {
 // The width a field of this class leaves its text: its frame and the input's own margins.
 int text_room(const Fl_Widget &field) {
   return field.w() - Fl::box_dw(field.box()) - 6;
-}
-
-bool alive(const Panel *panel) {
-  const auto panels = live_panels();
-  return std::find(panels.begin(), panels.end(), panel) != panels.end();
 }
 
 /* ---- The panel's own picture: image, painted texts, mouse ---------------------------------- */
@@ -388,7 +383,7 @@ void PanelWindow::sync() {
 }
 
 void PanelWindow::after_input() {
-  if (!alive(&panel_)) {
+  if (!panel_alive(&panel_)) {
     answer_.finish(0);
     return;
   }
@@ -399,20 +394,6 @@ int PanelWindow::run() {
   panel_draw(panel_);
   sync();
   return answer_.wait(*window_);
-}
-
-void print_panel(const Panel &panel, int result) {
-  std::printf("panel %s %s\n", quote(panel.title).c_str(), result ? "OK" : "Cancel");
-  for (const auto &c : panel.controls) {
-    if (c->kind == ControlKind::button || c->kind == ControlKind::canvas) continue;
-    std::string line = "#" + std::to_string(c->number);
-    const std::string name = control_name_text(panel, *c);
-    if (!name.empty()) line += " " + name;
-    line += " = " + control_value_text(*c);
-    if (c->ghosted) line += " (ghosted)";
-    std::printf("%s\n", line.c_str());
-  }
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -428,7 +409,7 @@ int run_panel_window(Panel &panel) {
     PanelWindow window(panel);
     result = window.run();
   }
-  if (alive(&panel)) print_panel(panel, result);
+  if (panel_alive(&panel)) dump_closed_panel(stdout, panel, result);
   return result;
 }
 
