@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modeler/batch/control_names.h"
-#include "modeler/batch/panel_dump.h"
+#include "modeler/services/control_names.h"
+#include "modeler/services/panel_dump.h"
 #include "modeler/services/panels.h"
 #include "modeler/services/value_text.h"
 #include "modeler/services/xpanel.h"
@@ -197,7 +197,7 @@ void BatchFront::dump_xpanel(const XPanel &panel) {
   for (size_t i = 0; i < panel.controls.size(); i++) {
     const XControl &c = panel.controls[i];
     std::string line = "#" + std::to_string(i + 1) + " " + quote(trim(c.label));
-    if (c.ctl_class == "vButton")
+    if (c.kind == XControlKind::button)
       line += " (button)";
     else
       line += " = " + xcontrol_value_text(panel, c);
@@ -244,7 +244,7 @@ int BatchFront::run_xpanel(XPanel &panel) {
         XControl *c = find_xcontrol(panel, button, &why);
         if (c == nullptr)
           fail(a, why);
-        else if (c->ctl_class != "vButton")
+        else if (c->kind != XControlKind::button)
           fail(a, quote(button) + " is not a button");
         else if (!xcontrol_enabled(panel, *c))
           fail(a, quote(button) + " is disabled");

@@ -1,7 +1,5 @@
 #include "modeler/batch/batch_run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,8 +9,8 @@
 #include <sstream>
 
 #include "modeler/batch/batch_front.h"
+#include "modeler/host_start.h"
 #include "modeler/mesh/host_mesh.h"
-#include "modeler/module_loader.h"
 #include "modeler/output_check.h"
 #include "modeler/services/host.h"
 #include "platform/exit_codes.h"
@@ -24,11 +22,6 @@ namespace {
 int failure(const BatchRun &run, int status, const std::string &reason) {
   std::fprintf(stderr, "%s: %s\n", run.program.c_str(), reason.c_str());
   return status;
-}
-
-std::string working_directory() {
-  char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
 }
 
 /* "line 23: set: ..." as the batch front words a failure: the line number and the rest. */
@@ -78,25 +71,13 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
     return failure(run, EXIT_INPUT_ERROR, script_name + ": " + why);
 
   /* --- The module and its server --- */
-  const std::string module_path =
-      options.module_path.empty() ? default_module_path() : options.module_path;
-  std::unique_ptr<Module> module = Module::load(module_path, &why);
-  if (!module) return failure(run, EXIT_INPUT_ERROR, why);
-  const LWServerRecord *server =
-      module->find_server(LW_CLASS_COMMAND_SEQUENCE, options.server_name.c_str());
-  if (server == nullptr)
-    return failure(run, EXIT_INPUT_ERROR,
-                   "module " + module_path + " has no " LW_CLASS_COMMAND_SEQUENCE " server \"" +
-                       options.server_name + "\"");
+  HostStart start;
+  if (!start_module(options, run.program, &start)) return EXIT_INPUT_ERROR;
 
   /* --- The script's runs --- */
   BatchFront front(std::move(actions));
   if (options.quiet) front.hide_progress();
-  Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
-  MeshSaveOptions save_options;
-  save_options.stl_base_depth = options.stl_base_depth;
-  mesh_set_save_options(host.mesh(), save_options);
-  for (const auto &name : options.withheld_services) host.withhold_service(name);
+  std::unique_ptr<Host> host = start_host(front, options);
 
   while (const Action *action = front.take_action()) {
     if (action->kind != ActionKind::run) {
@@ -104,9 +85,9 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
       continue;
     }
     const int line = action->line;
-    const int rc =
-        module->activate(*server, LW_COMMAND_VERSION, host.global_function(), host.command());
-    host.end_activation();
+    const int rc = start.module->activate(*start.server, LW_COMMAND_VERSION,
+                                          host->global_function(), host->command());
+    host->end_activation();
     if (front.failed()) break;
     if (rc != 0) {
       int status = EXIT_NOTHING_MADE;
@@ -119,7 +100,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
       }
       return failure(run, status, reason);
     }
-    const MeshSummary mesh = mesh_summary(host.mesh());
+    const MeshSummary mesh = mesh_summary(host->mesh());
     ++run.runs;
     if (!options.quiet && run.print_runs)
       std::printf("run %d: %zu points, %zu polygons\n", run.runs, mesh.points, mesh.polygons);
@@ -142,11 +123,11 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
   if (options.save_path.empty()) return EXIT_DONE;
   // A run that made nothing (no data in the area, cancelled) must not put an empty mesh in
   // place of a good one from an earlier day.
-  if (mesh_summary(host.mesh()).points == 0)
+  if (mesh_summary(host->mesh()).points == 0)
     return failure(run, EXIT_NOTHING_MADE,
                    "no mesh was made (no data in the area, or the run was cancelled); " +
                        options.save_path + " was not written");
-  if (!mesh_save(host.mesh(), options.save_path, &why))
+  if (!mesh_save(host->mesh(), options.save_path, &why))
     return failure(run, EXIT_OUTPUT_ERROR, "--save: " + why);
   return EXIT_DONE;
 }

@@ -1,10 +1,7 @@
 // `modeler import`: the area panel played from the command line through the batch front.
 #include "modeler/import/import_command.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "modeler/batch/batch_run.h"
 #include "modeler/host_options.h"
+#include "modeler/host_start.h"
 #include "modeler/import/data_folder_check.h"
 #include "modeler/import/grid_caps.h"
 #include "modeler/import/import_args.h"
@@ -51,11 +49,7 @@ TextureTarget texture_target(const ImportRequest &req) {
   }
   if (!on) return TextureTarget{};
   if (t.path.empty()) {
-    std::string images = req.images_dir;
-    if (images.empty()) {
-      char cwd[PATH_MAX];
-      images = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-    }
+    const std::string images = req.images_dir.empty() ? working_directory() : req.images_dir;
     t.path = images + "/elevation_tex.bmp";
     t.named_by = "the texture (\"Output texture=1\" without \"Texture File\")";
   }

@@ -30,11 +30,22 @@ XControl *control_by_id(XPanel &panel, unsigned int cid) {
 }
 
 // A control without a data description keeps its value in the type its class implies.
-std::string default_type(const std::string &ctl_class) {
-  if (ctl_class == "iBoolean" || ctl_class == "integer") return "integer";
-  if (ctl_class == "float") return "float";
-  if (ctl_class == "string" || ctl_class == "sFileName") return "string";
-  if (ctl_class == "color") return "color";
+const char *default_type(XControlKind kind) {
+  switch (kind) {
+    case XControlKind::boolean:
+    case XControlKind::integer:
+      return "integer";
+    case XControlKind::floating:
+      return "float";
+    case XControlKind::string:
+    case XControlKind::file_name:
+      return "string";
+    case XControlKind::color:
+      return "color";
+    case XControlKind::button:
+    case XControlKind::unknown:
+      break;
+  }
   return "";
 }
 
@@ -48,9 +59,10 @@ LWXPanelID xp_create(int type, const LWXPanelControl *controls) {
     control.cid = c->cid;
     control.label = c->label != nullptr ? c->label : "";
     control.ctl_class = c->ctrl_class != nullptr ? c->ctrl_class : "";
+    control.kind = xcontrol_kind_of(control.ctl_class);
     panel->controls.push_back(control);
-    const std::string t = default_type(control.ctl_class);
-    if (!t.empty()) panel->values[c->cid].data_type = t;
+    const char *t = default_type(control.kind);
+    if (t[0] != '\0') panel->values[c->cid].data_type = t;
   }
   g_xpanels.insert(panel);
   return panel;
@@ -163,6 +175,21 @@ LWXPanelFuncs g_funcs = {1,       xp_create,   xp_destroy,  xp_describe,
 
 }  // namespace
 
+XControlKind xcontrol_kind_of(const std::string &ctl_class) {
+  static const struct {
+    const char *name;
+    XControlKind kind;
+  } kNames[] = {
+      {"iBoolean", XControlKind::boolean},    {"integer", XControlKind::integer},
+      {"float", XControlKind::floating},      {"string", XControlKind::string},
+      {"sFileName", XControlKind::file_name}, {"color", XControlKind::color},
+      {"vButton", XControlKind::button},
+  };
+  for (const auto &n : kNames)
+    if (ctl_class == n.name) return n.kind;
+  return XControlKind::unknown;
+}
+
 LWXPanelFuncs *xpanel_services() {
   return &g_funcs;
 }
@@ -193,13 +220,13 @@ bool xcontrol_type(XPanel &panel, const XControl &control, const std::string &te
     if (error != nullptr) *error = why;
     return false;
   };
-  if (control.ctl_class == "vButton") return fail("a button takes no value: press it");
+  if (control.kind == XControlKind::button) return fail("a button takes no value: press it");
   if (!xcontrol_enabled(panel, control)) return fail("\"" + control.label + "\" is disabled");
   XValue &v = panel.values[control.cid];
   if (v.data_type == "integer") {
     int i = 0;
     if (!parse_int(text, &i)) return fail("\"" + text + "\" is not a whole number");
-    if (control.ctl_class == "iBoolean" && i != 0 && i != 1)
+    if (control.kind == XControlKind::boolean && i != 0 && i != 1)
       return fail("a switch takes 1 or 0, not " + text);
     v.i = i;
   } else if (v.data_type == "float") {

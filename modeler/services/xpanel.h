@@ -22,11 +22,17 @@
 
 namespace modeler {
 
+// The form control classes the host knows; "iBoolean" is boolean (a switch), and so on.
+enum class XControlKind { boolean, integer, floating, string, file_name, color, button, unknown };
+
+// The kind a form control-class name stands for; `unknown` for a name the host does not know.
+XControlKind xcontrol_kind_of(const std::string &ctl_class);
+
 struct XControl {
   unsigned int cid = 0;
   std::string label;
-  std::string ctl_class;  // "iBoolean", "float", "string", "sFileName", "integer", "color",
-                          // "vButton"
+  std::string ctl_class;  // as the module named it: "iBoolean", "float", "string", ...
+  XControlKind kind = XControlKind::unknown;  // what the host makes of ctl_class
 };
 
 struct XValue {
@@ -76,7 +82,7 @@ bool xcontrol_enabled(const XPanel &panel, const XControl &control);
 bool xcontrol_type(XPanel &panel, const XControl &control, const std::string &text,
                    std::string *error);
 
-// A person clicked a "vButton": its click handler runs.
+// A person clicked a button ("vButton"): its click handler runs.
 void xcontrol_press(XPanel &panel, const XControl &control);
 
 // The value as a person reads it.

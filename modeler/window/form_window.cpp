@@ -134,7 +134,7 @@ void FormWindow::type(const XControl &c, const std::string &text) {
 void FormWindow::add_row(const XControl &c, int y) {
   Row row{&c};
   const int fx = kLabelW + 20;
-  if (c.ctl_class != "vButton") {
+  if (c.kind != XControlKind::button) {
     auto *label = new Fl_Box(20, y, kLabelW - 8, 22);
     label->copy_label(label_of(c).c_str());
     label->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE);
@@ -145,80 +145,93 @@ void FormWindow::add_row(const XControl &c, int y) {
     auto *self = static_cast<FormWindow *>(d);
     if (Row *r = self->row_of(w)) self->type(*r->control, static_cast<Fl_Input *>(w)->value());
   };
-  if (c.ctl_class == "iBoolean") {
-    auto *check = new Fl_Check_Button(fx, y, 24, 22);
-    check->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<FormWindow *>(d);
-          if (Row *r = self->row_of(w))
-            self->type(*r->control, static_cast<Fl_Check_Button *>(w)->value() ? "1" : "0");
-        },
-        this);
-    row.field = check;
-  } else if (c.ctl_class == "integer" || c.ctl_class == "float" || c.ctl_class == "string" ||
-             c.ctl_class == "sFileName") {
-    const bool file = c.ctl_class == "sFileName";
-    Fl_Input *in;
-    if (c.ctl_class == "integer")
-      in = new Fl_Int_Input(fx, y, 100, 22);
-    else if (c.ctl_class == "float")
-      in = new Fl_Float_Input(fx, y, 100, 22);
-    else
-      in = new Fl_Input(fx, y, file ? kFieldW - 24 : kFieldW, 22);
-    in->textsize(kFontSize);
-    in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
-    in->callback(on_input, this);
-    row.field = in;
-    if (file) {
-      auto *browse = new Fl_Button(fx + kFieldW - 22, y, 22, 22, "...");
-      browse->callback(
+  switch (c.kind) {
+    case XControlKind::boolean: {
+      auto *check = new Fl_Check_Button(fx, y, 24, 22);
+      check->callback(
+          [](Fl_Widget *w, void *d) {
+            auto *self = static_cast<FormWindow *>(d);
+            if (Row *r = self->row_of(w))
+              self->type(*r->control, static_cast<Fl_Check_Button *>(w)->value() ? "1" : "0");
+          },
+          this);
+      row.field = check;
+      break;
+    }
+    case XControlKind::integer:
+    case XControlKind::floating:
+    case XControlKind::string:
+    case XControlKind::file_name: {
+      const bool file = c.kind == XControlKind::file_name;
+      Fl_Input *in;
+      if (c.kind == XControlKind::integer)
+        in = new Fl_Int_Input(fx, y, 100, 22);
+      else if (c.kind == XControlKind::floating)
+        in = new Fl_Float_Input(fx, y, 100, 22);
+      else
+        in = new Fl_Input(fx, y, file ? kFieldW - 24 : kFieldW, 22);
+      in->textsize(kFontSize);
+      in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
+      in->callback(on_input, this);
+      row.field = in;
+      if (file) {
+        auto *browse = new Fl_Button(fx + kFieldW - 22, y, 22, 22, "...");
+        browse->callback(
+            [](Fl_Widget *w, void *d) {
+              auto *self = static_cast<FormWindow *>(d);
+              Row *r = self->row_of(w);
+              if (r == nullptr) return;
+              const std::string now = self->panel_.values[r->control->cid].s;
+              std::string path;
+              if (ask_path(r->control->label, PathKind::save_file, now, "All files (*)", &path))
+                self->type(*r->control, path);
+            },
+            this);
+        row.browse = browse;
+      }
+      break;
+    }
+    case XControlKind::color: {
+      auto *swatch = new Fl_Button(fx, y, 60, 22);
+      swatch->box(FL_DOWN_BOX);
+      swatch->callback(
           [](Fl_Widget *w, void *d) {
             auto *self = static_cast<FormWindow *>(d);
             Row *r = self->row_of(w);
             if (r == nullptr) return;
-            const std::string now = self->panel_.values[r->control->cid].s;
-            std::string path;
-            if (ask_path(r->control->label, PathKind::save_file, now, "All files (*)", &path))
-              self->type(*r->control, path);
+            const XValue &v = self->panel_.values[r->control->cid];
+            double rgb[3] = {v.c[0], v.c[1], v.c[2]};
+            for (double &k : rgb) k = std::clamp(k, 0.0, 1.0);
+            if (!fl_color_chooser(r->control->label.c_str(), rgb[0], rgb[1], rgb[2], 1)) return;
+            self->type(*r->control, format_float(rgb[0]) + " " + format_float(rgb[1]) + " " +
+                                        format_float(rgb[2]));
           },
           this);
-      row.browse = browse;
+      row.field = swatch;
+      break;
     }
-  } else if (c.ctl_class == "color") {
-    auto *swatch = new Fl_Button(fx, y, 60, 22);
-    swatch->box(FL_DOWN_BOX);
-    swatch->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<FormWindow *>(d);
-          Row *r = self->row_of(w);
-          if (r == nullptr) return;
-          const XValue &v = self->panel_.values[r->control->cid];
-          double rgb[3] = {v.c[0], v.c[1], v.c[2]};
-          for (double &k : rgb) k = std::clamp(k, 0.0, 1.0);
-          if (!fl_color_chooser(r->control->label.c_str(), rgb[0], rgb[1], rgb[2], 1)) return;
-          self->type(*r->control, format_float(rgb[0]) + " " + format_float(rgb[1]) + " " +
-                                      format_float(rgb[2]));
-        },
-        this);
-    row.field = swatch;
-  } else if (c.ctl_class == "vButton") {
-    auto *button = new Fl_Button(fx, y, 120, 22);
-    button->copy_label(c.label.c_str());
-    button->labelsize(kFontSize);
-    button->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<FormWindow *>(d);
-          if (Row *r = self->row_of(w)) {
-            xcontrol_press(self->panel_, *r->control);
-            self->sync();
-          }
-        },
-        this);
-    row.field = button;
-  } else {
-    auto *unknown = new Fl_Box(fx, y, kFieldW, 22, "(not shown)");
-    unknown->labelsize(kFontSize);
-    row.field = unknown;
+    case XControlKind::button: {
+      auto *button = new Fl_Button(fx, y, 120, 22);
+      button->copy_label(c.label.c_str());
+      button->labelsize(kFontSize);
+      button->callback(
+          [](Fl_Widget *w, void *d) {
+            auto *self = static_cast<FormWindow *>(d);
+            if (Row *r = self->row_of(w)) {
+              xcontrol_press(self->panel_, *r->control);
+              self->sync();
+            }
+          },
+          this);
+      row.field = button;
+      break;
+    }
+    case XControlKind::unknown: {
+      auto *unknown = new Fl_Box(fx, y, kFieldW, 22, "(not shown)");
+      unknown->labelsize(kFontSize);
+      row.field = unknown;
+      break;
+    }
   }
   rows_.push_back(row);
 }
@@ -229,20 +242,31 @@ void FormWindow::sync() {
     auto it = panel_.values.find(c.cid);
     if (it != panel_.values.end()) {
       const XValue &v = it->second;
-      if (c.ctl_class == "iBoolean") {
-        static_cast<Fl_Check_Button *>(r.field)->value(v.i != 0);
-      } else if (c.ctl_class == "integer") {
-        static_cast<Fl_Input *>(r.field)->value(std::to_string(v.i).c_str());
-      } else if (c.ctl_class == "float") {
-        static_cast<Fl_Input *>(r.field)->value(format_float(v.f).c_str());
-      } else if (c.ctl_class == "string" || c.ctl_class == "sFileName") {
-        static_cast<Fl_Input *>(r.field)->value(v.s.c_str());
-      } else if (c.ctl_class == "color") {
-        uchar rgb[3];
-        for (int k = 0; k < 3; k++)
-          rgb[k] = static_cast<uchar>(std::clamp(v.c[k], 0.0, 1.0) * 255.0 + 0.5);
-        r.field->color(fl_rgb_color(rgb[0], rgb[1], rgb[2]));
-        r.field->redraw();
+      switch (c.kind) {
+        case XControlKind::boolean:
+          static_cast<Fl_Check_Button *>(r.field)->value(v.i != 0);
+          break;
+        case XControlKind::integer:
+          static_cast<Fl_Input *>(r.field)->value(std::to_string(v.i).c_str());
+          break;
+        case XControlKind::floating:
+          static_cast<Fl_Input *>(r.field)->value(format_float(v.f).c_str());
+          break;
+        case XControlKind::string:
+        case XControlKind::file_name:
+          static_cast<Fl_Input *>(r.field)->value(v.s.c_str());
+          break;
+        case XControlKind::color: {
+          uchar rgb[3];
+          for (int k = 0; k < 3; k++)
+            rgb[k] = static_cast<uchar>(std::clamp(v.c[k], 0.0, 1.0) * 255.0 + 0.5);
+          r.field->color(fl_rgb_color(rgb[0], rgb[1], rgb[2]));
+          r.field->redraw();
+          break;
+        }
+        case XControlKind::button:
+        case XControlKind::unknown:
+          break;
       }
     }
     const bool on = enabled(panel_, c);
@@ -266,7 +290,7 @@ int FormWindow::run() {
 void print_form(const XPanel &panel, int result) {
   std::printf("form %s %s\n", quote(panel.title).c_str(), result ? "OK" : "Cancel");
   for (const XControl &c : panel.controls) {
-    if (c.ctl_class == "vButton") continue;
+    if (c.kind == XControlKind::button) continue;
     std::printf("%s = %s%s\n", quote(c.label).c_str(), xcontrol_value_text(panel, c).c_str(),
                 xcontrol_enabled(panel, c) ? "" : " (disabled)");
   }

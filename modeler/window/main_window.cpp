@@ -7,12 +7,11 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/fl_ask.H>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <ctime>
 
+#include "modeler/host_start.h"
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/module_loader.h"
 #include "modeler/services/host.h"
@@ -42,11 +41,6 @@ std::string clock_time() {
   char text[16] = "";
   if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
-}
-
-std::string working_directory() {
-  char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "modeler/batch/control_names.h"
+#include "modeler/services/panel_dump.h"
 #include "modeler/services/rasters.h"
 #include "modeler/services/value_text.h"
 #include "modeler/window/field_text.h"
@@ -53,11 +53,6 @@ Fl_Font panel_font() {
 // The width a field of this class leaves its text: its frame and the input's own margins.
 int text_room(const Fl_Widget &field) {
   return field.w() - Fl::box_dw(field.box()) - 6;
-}
-
-bool alive(const Panel *panel) {
-  const auto panels = live_panels();
-  return std::find(panels.begin(), panels.end(), panel) != panels.end();
 }
 
 /* ---- The panel's own picture: image, painted texts, mouse ---------------------------------- */
@@ -215,117 +210,132 @@ void PanelWindow::type(Control &c, const std::string &text, Fl_Widget *from) {
 void PanelWindow::build_control(Control &c) {
   const int x = c.x, y = c.y;
   Binding b{&c, nullptr, nullptr, {}};
-  const std::string &cls = c.ctl_class;
-  if (!c.label.empty() && cls != "ButtonControl") {
+  // A button shows its label on itself; any other control left of its field.
+  const bool side_label = !c.label.empty() && c.kind != ControlKind::button;
+  if (side_label) {
     auto *label = new Fl_Box(x, y, panel_text_width(c.label.c_str()) + 4, 20);
     label->copy_label(c.label.c_str());
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     label->labelfont(panel_font());
     label->labelsize(kFontSize);
   }
-  const int lw =
-      c.label.empty() || cls == "ButtonControl" ? 0 : panel_text_width(c.label.c_str()) + 4;
+  const int lw = side_label ? panel_text_width(c.label.c_str()) + 4 : 0;
   const int fx = x + lw + kFieldInset, fw = std::max(c.w - lw - kFieldInset, 10);
 
-  if (cls == "NumControl" || cls == "FloatControl") {
-    Fl_Input *in = cls == "NumControl" ? static_cast<Fl_Input *>(new Fl_Int_Input(fx, y, fw, 20))
-                                       : new Fl_Float_Input(fx, y, fw, 20);
-    in->textfont(panel_font());
-    in->textsize(kFontSize);
-    in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
-    in->callback(cb_input, this);
-    b.widget = in;
-  } else if (cls == "DirControl") {
-    auto *in = new Fl_Input(fx, y, fw - 20, 20);
-    in->textfont(panel_font());
-    in->textsize(kFontSize);
-    in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
-    in->callback(cb_input, this);
-    auto *browse = new Fl_Button(fx + fw - 20, y, 20, 20, "...");
-    browse->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<PanelWindow *>(d);
-          for (Binding &k : self->bindings_) {
-            if (k.browse != w) continue;
-            std::string dir;
-            if (ask_path("Choose a folder", PathKind::folder, k.control->text_value, nullptr, &dir))
-              self->type(*k.control, dir, k.widget);
-            return;
-          }
-        },
-        this);
-    b.browse = browse;
-    b.widget = in;
-  } else if (cls == "PopupControl") {
-    auto *choice = new Fl_Choice(fx, y, fw, 20);
-    choice->textfont(panel_font());
-    choice->textsize(kFontSize);
-    for (const std::string &item : c.items) {
-      // Menu texts give '/', '&', '_' and '\\' meanings of their own: the item is shown as it is.
-      std::string text;
-      for (char ch : item) {
-        if (ch == '/' || ch == '&' || ch == '_' || ch == '\\') text += '\\';
-        text += ch;
-      }
-      choice->add(text.c_str());
+  switch (c.kind) {
+    case ControlKind::number:
+    case ControlKind::floating: {
+      Fl_Input *in = c.kind == ControlKind::number
+                         ? static_cast<Fl_Input *>(new Fl_Int_Input(fx, y, fw, 20))
+                         : new Fl_Float_Input(fx, y, fw, 20);
+      in->textfont(panel_font());
+      in->textsize(kFontSize);
+      in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
+      in->callback(cb_input, this);
+      b.widget = in;
+      break;
     }
-    choice->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<PanelWindow *>(d);
-          for (Binding &k : self->bindings_)
-            if (k.widget == w)
-              self->type(*k.control, std::to_string(static_cast<Fl_Choice *>(w)->value()), w);
-        },
-        this);
-    b.widget = choice;
-  } else if (cls == "ChoiceControl") {
-    auto *group = new Fl_Group(fx, y, fw, c.h);
-    int ix = fx, iy = y;
-    for (size_t i = 0; i < c.items.size(); i++) {
-      const int iw = panel_text_width(c.items[i].c_str()) + 16;
-      auto *item = new Fl_Round_Button(ix, iy, c.vertical ? fw : iw, 20);
-      item->copy_label(c.items[i].c_str());
-      item->labelfont(panel_font());
-      item->labelsize(kFontSize);
-      item->type(FL_RADIO_BUTTON);
-      item->callback(
+    case ControlKind::dir: {
+      auto *in = new Fl_Input(fx, y, fw - 20, 20);
+      in->textfont(panel_font());
+      in->textsize(kFontSize);
+      in->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
+      in->callback(cb_input, this);
+      auto *browse = new Fl_Button(fx + fw - 20, y, 20, 20, "...");
+      browse->callback(
+          [](Fl_Widget *w, void *d) {
+            auto *self = static_cast<PanelWindow *>(d);
+            for (Binding &k : self->bindings_) {
+              if (k.browse != w) continue;
+              std::string dir;
+              if (ask_path("Choose a folder", PathKind::folder, k.control->text_value, nullptr,
+                           &dir))
+                self->type(*k.control, dir, k.widget);
+              return;
+            }
+          },
+          this);
+      b.browse = browse;
+      b.widget = in;
+      break;
+    }
+    case ControlKind::popup: {
+      auto *choice = new Fl_Choice(fx, y, fw, 20);
+      choice->textfont(panel_font());
+      choice->textsize(kFontSize);
+      for (const std::string &item : c.items) {
+        // Menu texts give '/', '&', '_' and '\\' meanings of their own: the item is shown as it
+        // is.
+        std::string text;
+        for (char ch : item) {
+          if (ch == '/' || ch == '&' || ch == '_' || ch == '\\') text += '\\';
+          text += ch;
+        }
+        choice->add(text.c_str());
+      }
+      choice->callback(
           [](Fl_Widget *w, void *d) {
             auto *self = static_cast<PanelWindow *>(d);
             for (Binding &k : self->bindings_)
-              for (size_t n = 0; n < k.items.size(); n++)
-                if (k.items[n] == w) {
-                  self->type(*k.control, std::to_string(n), w);
-                  return;
-                }
+              if (k.widget == w)
+                self->type(*k.control, std::to_string(static_cast<Fl_Choice *>(w)->value()), w);
           },
           this);
-      b.items.push_back(item);
-      if (c.vertical)
-        iy += 20;
-      else
-        ix += iw;
+      b.widget = choice;
+      break;
     }
-    group->end();
-    b.widget = group;
-  } else if (cls == "ButtonControl") {
-    auto *button = new Fl_Button(x, y, c.w, 20);
-    button->copy_label(c.label.c_str());
-    button->labelfont(panel_font());
-    button->labelsize(kFontSize);
-    button->callback(
-        [](Fl_Widget *w, void *d) {
-          auto *self = static_cast<PanelWindow *>(d);
-          for (Binding &k : self->bindings_)
-            if (k.widget == w) {
-              control_press(*k.control);
-              self->after_input();
-              return;
-            }
-        },
-        this);
-    b.widget = button;
-  } else {
-    return;  // a canvas: the module draws it into the panel's image
+    case ControlKind::choice: {
+      auto *group = new Fl_Group(fx, y, fw, c.h);
+      int ix = fx, iy = y;
+      for (size_t i = 0; i < c.items.size(); i++) {
+        const int iw = panel_text_width(c.items[i].c_str()) + 16;
+        auto *item = new Fl_Round_Button(ix, iy, c.vertical ? fw : iw, 20);
+        item->copy_label(c.items[i].c_str());
+        item->labelfont(panel_font());
+        item->labelsize(kFontSize);
+        item->type(FL_RADIO_BUTTON);
+        item->callback(
+            [](Fl_Widget *w, void *d) {
+              auto *self = static_cast<PanelWindow *>(d);
+              for (Binding &k : self->bindings_)
+                for (size_t n = 0; n < k.items.size(); n++)
+                  if (k.items[n] == w) {
+                    self->type(*k.control, std::to_string(n), w);
+                    return;
+                  }
+            },
+            this);
+        b.items.push_back(item);
+        if (c.vertical)
+          iy += 20;
+        else
+          ix += iw;
+      }
+      group->end();
+      b.widget = group;
+      break;
+    }
+    case ControlKind::button: {
+      auto *button = new Fl_Button(x, y, c.w, 20);
+      button->copy_label(c.label.c_str());
+      button->labelfont(panel_font());
+      button->labelsize(kFontSize);
+      button->callback(
+          [](Fl_Widget *w, void *d) {
+            auto *self = static_cast<PanelWindow *>(d);
+            for (Binding &k : self->bindings_)
+              if (k.widget == w) {
+                control_press(*k.control);
+                self->after_input();
+                return;
+              }
+          },
+          this);
+      b.widget = button;
+      break;
+    }
+    case ControlKind::canvas:
+      return;  // the module draws it into the panel's image
   }
   bindings_.push_back(b);
 }
@@ -333,23 +343,33 @@ void PanelWindow::build_control(Control &c) {
 void PanelWindow::sync() {
   for (Binding &b : bindings_) {
     Control &c = *b.control;
-    const std::string &cls = c.ctl_class;
-    if (cls == "NumControl") {
-      static_cast<Fl_Input *>(b.widget)->value(std::to_string(c.int_value).c_str());
-    } else if (cls == "FloatControl") {
-      auto *in = static_cast<Fl_Input *>(b.widget);
-      const std::string text =
-          number_that_fits(c.float_value, text_room(*in),
-                           [](const std::string &t) { return panel_text_width(t.c_str()); });
-      in->value(text.c_str());
-    } else if (cls == "DirControl") {
-      static_cast<Fl_Input *>(b.widget)->value(c.text_value.c_str());
-    } else if (cls == "PopupControl") {
-      auto *choice = static_cast<Fl_Choice *>(b.widget);
-      if (c.int_value >= 0 && c.int_value < choice->size() - 1) choice->value(c.int_value);
-    } else if (cls == "ChoiceControl") {
-      for (size_t n = 0; n < b.items.size(); n++)
-        b.items[n]->value(static_cast<int>(n) == c.int_value ? 1 : 0);
+    switch (c.kind) {
+      case ControlKind::number:
+        static_cast<Fl_Input *>(b.widget)->value(std::to_string(c.int_value).c_str());
+        break;
+      case ControlKind::floating: {
+        auto *in = static_cast<Fl_Input *>(b.widget);
+        const std::string text =
+            number_that_fits(c.float_value, text_room(*in),
+                             [](const std::string &t) { return panel_text_width(t.c_str()); });
+        in->value(text.c_str());
+        break;
+      }
+      case ControlKind::dir:
+        static_cast<Fl_Input *>(b.widget)->value(c.text_value.c_str());
+        break;
+      case ControlKind::popup: {
+        auto *choice = static_cast<Fl_Choice *>(b.widget);
+        if (c.int_value >= 0 && c.int_value < choice->size() - 1) choice->value(c.int_value);
+        break;
+      }
+      case ControlKind::choice:
+        for (size_t n = 0; n < b.items.size(); n++)
+          b.items[n]->value(static_cast<int>(n) == c.int_value ? 1 : 0);
+        break;
+      case ControlKind::button:
+      case ControlKind::canvas:
+        break;
     }
     for (Fl_Widget *w : {b.widget, b.browse}) {
       if (w == nullptr) continue;
@@ -363,7 +383,7 @@ void PanelWindow::sync() {
 }
 
 void PanelWindow::after_input() {
-  if (!alive(&panel_)) {
+  if (!panel_alive(&panel_)) {
     answer_.finish(0);
     return;
   }
@@ -374,20 +394,6 @@ int PanelWindow::run() {
   panel_draw(panel_);
   sync();
   return answer_.wait(*window_);
-}
-
-void print_panel(const Panel &panel, int result) {
-  std::printf("panel %s %s\n", quote(panel.title).c_str(), result ? "OK" : "Cancel");
-  for (const auto &c : panel.controls) {
-    if (c->ctl_class == "ButtonControl" || c->ctl_class == "CanvasControl") continue;
-    std::string line = "#" + std::to_string(c->number);
-    const std::string name = control_name_text(panel, *c);
-    if (!name.empty()) line += " " + name;
-    line += " = " + control_value_text(*c);
-    if (c->ghosted) line += " (ghosted)";
-    std::printf("%s\n", line.c_str());
-  }
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -403,7 +409,7 @@ int run_panel_window(Panel &panel) {
     PanelWindow window(panel);
     result = window.run();
   }
-  if (alive(&panel)) print_panel(panel, result);
+  if (panel_alive(&panel)) dump_closed_panel(stdout, panel, result);
   return result;
 }
 

@@ -5,15 +5,13 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "modeler/host_start.h"
 #include "modeler/mesh/host_mesh.h"
-#include "modeler/module_loader.h"
 #include "modeler/services/host.h"
 #include "modeler/window/form_window.h"
 #include "modeler/window/main_window.h"
@@ -108,32 +106,10 @@ void WindowFront::panel_changed(Panel &panel) {
   panel_window_changed(panel);
 }
 
-namespace {
-
-std::string working_directory() {
-  char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
-}
-
-}  // namespace
-
 int run_windowed(const HostOptions &options) {
   /* --- The module --- */
-  std::string why;
-  const std::string module_path =
-      options.module_path.empty() ? default_module_path() : options.module_path;
-  std::unique_ptr<Module> module = Module::load(module_path, &why);
-  if (!module) {
-    std::fprintf(stderr, "modeler: %s\n", why.c_str());
-    return 1;
-  }
-  const LWServerRecord *server =
-      module->find_server(LW_CLASS_COMMAND_SEQUENCE, options.server_name.c_str());
-  if (server == nullptr) {
-    std::fprintf(stderr, "modeler: module %s has no " LW_CLASS_COMMAND_SEQUENCE " server \"%s\"\n",
-                 module_path.c_str(), options.server_name.c_str());
-    return 1;
-  }
+  HostStart start;
+  if (!start_module(options, "modeler", &start)) return 1;
   const char *display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') {
     std::fprintf(stderr, "modeler: no display to open windows on; use --batch SCRIPT\n");
@@ -143,21 +119,18 @@ int run_windowed(const HostOptions &options) {
 
   /* --- The host --- */
   WindowFront front;
-  Host host(front, options.images_dir.empty() ? working_directory() : options.images_dir);
-  MeshSaveOptions save_options;
-  save_options.stl_base_depth = options.stl_base_depth;
-  mesh_set_save_options(host.mesh(), save_options);
-  for (const auto &name : options.withheld_services) host.withhold_service(name);
+  std::unique_ptr<Host> host = start_host(front, options);
 
   /* --- The window --- */
   {
-    MainWindow main(*module, *server, host, options.server_name);
+    MainWindow main(*start.module, *start.server, *host, options.server_name);
     main.run();
   }
 
   /* --- The end --- */
   if (!options.save_path.empty()) {
-    if (!mesh_save(host.mesh(), options.save_path, &why)) {
+    std::string why;
+    if (!mesh_save(host->mesh(), options.save_path, &why)) {
       std::fprintf(stderr, "modeler: cannot save %s: %s\n", options.save_path.c_str(), why.c_str());
       return 1;
     }

@@ -16,8 +16,9 @@
  * each abort poll.
  *
  * Whatever a person does goes through the host's input functions (services/panels.h,
- * services/xpanel.h), exactly as the batch front's script lines do. When a panel closes its
- * controls are printed to stdout as the batch front's `dump` prints them, and after each run
+ * services/xpanel.h), exactly as the batch front's script lines do. When a panel closes, how
+ * it closed and its controls with a value are printed to stdout in the lines of the batch
+ * front's `dump` (services/panel_dump.h), and after each run
  * a "run N: P points, Q polygons" line, so that a session can be followed from a terminal.
  * With --save the mesh is also saved when the main window closes.
  */

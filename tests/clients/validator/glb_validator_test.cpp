@@ -5,7 +5,7 @@
 
 #include "modeler/mesh/host_mesh.h"
 #include "tests/clients/clients.h"
-#include "tests/mesh/terrain_fixture.h"
+#include "tests/modeler/mesh/terrain_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tf = terrain_fixture;

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "modeler/mesh/host_mesh.h"
-#include "tests/mesh/terrain_fixture.h"
+#include "tests/modeler/mesh/terrain_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 

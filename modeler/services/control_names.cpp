@@ -1,4 +1,4 @@
-#include "modeler/batch/control_names.h"
+#include "modeler/services/control_names.h"
 
 #include <algorithm>
 #include <climits>

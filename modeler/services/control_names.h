@@ -1,5 +1,6 @@
 /*
- * control_names.h - how the batch front names a panel's controls, as a person sees them.
+ * control_names.h - how the host names a panel's controls, as a person sees them: the batch
+ * front's script addresses them so, and both fronts' panel dumps (panel_dump.h) show them.
  *
  * A control with a label is named by its label. A control without one is named from the
  * texts the panel's draw callback painted (services/panels.h records them with their
@@ -23,8 +24,8 @@
  * "Center Longitude" "(deg)", "Mesh resolution Long.", "Mesh resolution Long." "Lat.",
  * "Scale  X" "Y", and so on.
  */
-#ifndef MODELER_BATCH_CONTROL_NAMES_H
-#define MODELER_BATCH_CONTROL_NAMES_H
+#ifndef MODELER_SERVICES_CONTROL_NAMES_H
+#define MODELER_SERVICES_CONTROL_NAMES_H
 
 #include <string>
 #include <vector>

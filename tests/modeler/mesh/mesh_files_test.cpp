@@ -16,7 +16,7 @@
 #include <map>
 
 #include "modeler/mesh/host_mesh.h"
-#include "tests/mesh/terrain_fixture.h"
+#include "tests/modeler/mesh/terrain_fixture.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 

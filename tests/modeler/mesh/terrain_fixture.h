@@ -4,8 +4,8 @@
 // "sea"), flat land at 20 m, and one high corner in the north-east (c = r = 5, 600 m).
 // Flat: x = 100 (c - 2.5), y = height, z = 100 (r - 2.5). On the sphere: the same area around
 // 35 N 139 E, radius 6,400,000 m + height, as the geocentric mode places it.
-#ifndef TESTS_MESH_TERRAIN_FIXTURE_H
-#define TESTS_MESH_TERRAIN_FIXTURE_H
+#ifndef TESTS_MODELER_MESH_TERRAIN_FIXTURE_H
+#define TESTS_MODELER_MESH_TERRAIN_FIXTURE_H
 
 #include <cmath>
 #include <memory>
