@@ -10,6 +10,10 @@
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef struct AngleRecord {
   int32_t negative; /* 1 west or south */
   int32_t deg;
@@ -30,5 +34,9 @@ void limit_magnitude(AngleRecord *angle, double limit);
 
 /* Brings a longitude into [-180, 180): 180 E becomes 180 W. */
 void wrap_longitude(AngleRecord *angle);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

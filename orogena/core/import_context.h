@@ -28,6 +28,10 @@
 #include "orogena/core/result_codes.h"
 #include "orogena/host/lw_host.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #define TEXT_FIELD_SIZE 260
 /* Kilometres a degree of the area's width is shown as (lon_width_km, lat_width_km): fixed
  * factors, independent of latitude. */
@@ -160,5 +164,9 @@ int read_gtopo30(ImportContext *ctx);    /* orogena/sources/gtopo30 */
 int read_gsi_mem(ImportContext *ctx);    /* orogena/sources/gsi_mem */
 int build_mesh(ImportContext *ctx);      /* orogena/mesh/points */
 int write_texture(ImportContext *ctx);   /* orogena/mesh/texture */
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

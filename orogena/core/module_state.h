@@ -8,6 +8,10 @@
 
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef struct ModuleState {
   ImportContext *context;
   int context_allocated;
@@ -23,5 +27,9 @@ void reset_module_state(void);
 
 /* The defaults of a first activation. */
 void set_context_defaults(ImportContext *ctx);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -7,6 +7,10 @@
 #ifndef OROGENA_CORE_RESULT_CODES_H
 #define OROGENA_CORE_RESULT_CODES_H
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 enum {
   RESULT_OK = 0,         /* done; the run goes on */
   RESULT_REPORTED = 1,   /* failed or stopped, and the user has been told already */
@@ -22,5 +26,9 @@ enum {
   RESULT_NO_TEXTURE = 11 /* the texture could not be written: no message, the activation
                           * tells the host it failed (ACTIVATE_FAILED) */
 };
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -13,6 +13,10 @@
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 static inline int32_t trunc_i32(double value) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
   return (int32_t)value;
@@ -23,5 +27,9 @@ static inline int32_t trunc_i32_held(double value) {
   if (value >= (double)INT32_MAX) return INT32_MAX;
   return (int32_t)value;
 }
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -22,6 +22,10 @@
 
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #define EARTH_RADIUS 6400000.0
 /* Degrees to radians with pi written as 3.1415926535, as the original geometry did. */
 #define DEGREES_TO_RADIANS 0.017453292519444445
@@ -47,9 +51,9 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
   return build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r];
 }
 
-/* ---- Points (points.cpp) ------------------------------------------------------------- */
+/* ---- Points (points.c) ------------------------------------------------------------- */
 
-/* ---- Polygons (polygons.cpp) --------------------------------------------------------- */
+/* ---- Polygons (polygons.c) --------------------------------------------------------- */
 
 int add_quads(ImportContext *ctx, MeshBuild *build);     /* 0 or the abort poll's code */
 int add_triangles(ImportContext *ctx, MeshBuild *build); /* 0 or the abort poll's code */
@@ -57,6 +61,10 @@ int add_triangles(ImportContext *ctx, MeshBuild *build); /* 0 or the abort poll'
  * 3 south-east): away from the highest corner when all four are there. */
 int choose_diagonal(const LWPntID ids[4], const double means[4]);
 
-/* ---- Texture image (texture.cpp) ----------------------------------------------------- */
+/* ---- Texture image (texture.c) ----------------------------------------------------- */
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

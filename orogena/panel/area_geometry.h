@@ -29,6 +29,10 @@
 #include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Narrowest width OK accepts: one arc-second (1/3600 degree). */
 #define AREA_MIN_WIDTH 0.0002777777777777778
 /* Widest area "GSI MEM" keeps when its mode is (re)applied, degrees. */
@@ -96,5 +100,9 @@ int source_sample_counts(const ImportContext *ctx, int32_t *cols, int32_t *rows)
  * when texture_size > 0.99 x cols or > 0.99 x rows, it becomes the smaller count. Does
  * nothing for a data type other than 0 and 1. */
 int apply_confirmation_caps(ImportContext *ctx);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -19,6 +19,10 @@
 
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* The controls, in the order they are created. */
 enum {
   AREA_DATA_TYPE = 0,
@@ -69,5 +73,9 @@ void draw_panel(LWPanelID panel, void *user_data, int draw_mode);
 
 /* The panel's control of that index while the panel is open, else null. */
 LWControl *area_control(int index);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -19,6 +19,10 @@
 
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #define CANVAS_SIZE 256
 #define CANVAS_PANEL_X 120
 #define CANVAS_PANEL_Y 300
@@ -35,5 +39,9 @@ void redraw_canvas(ImportContext *ctx);
  * qualifiers the host's IQ_* / MOUSE_* bits. */
 void on_mouse_button(LWPanelID panel, void *user_data, int qualifiers, int x, int y);
 void on_mouse_move(LWPanelID panel, void *user_data, int qualifiers, int x, int y);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

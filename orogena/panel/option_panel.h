@@ -14,6 +14,10 @@
 
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Value identifiers of the form. */
 enum {
   OPT_VERTEX_COLOR = 0x8001,
@@ -42,5 +46,9 @@ enum {
 /* RESULT_OK (whether OK or Cancel closed it), RESULT_NO_GLOBAL when the host offers no form
  * panel, RESULT_NO_LOCAL when it refuses one. */
 int open_option_panel(ImportContext *ctx);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -36,6 +36,10 @@
 #include "orogena/core/import_context.h"
 #include "platform/paths.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Where the loader looks: relative to the current directory. */
 #define PREVIEW_PATH_MEM50 "." PLATFORM_SEP_STR PREVIEW_NAME_MEM50
 #define PREVIEW_PATH_GTOPO30 "." PLATFORM_SEP_STR PREVIEW_NAME_GTOPO30
@@ -50,5 +54,9 @@ int read_preview_images(ImportContext *ctx);
 /* Row `row` (0..4095) of a slot that holds rows: 4096 bytes, read from the slot's file when it
  * has one, and then valid until the next call for the slot. */
 const uint8_t *preview_row(PreviewSlot *slot, int row);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

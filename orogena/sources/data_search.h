@@ -21,6 +21,10 @@
 #include "orogena/core/import_context.h"
 #include "platform/dir_list.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #define SEARCH_PATH_SIZE 512
 #define SEARCH_MAX_DEPTH 5 /* the data directory itself is depth 1 */
 
@@ -31,5 +35,9 @@ int find_data_file(ImportContext *ctx);
 /* Opens file_path for binary reading into ctx->file: RESULT_OK, or RESULT_CANT_OPEN when it
  * cannot be opened or is not a regular file (a pipe, a device, a folder). */
 int open_data_file(ImportContext *ctx);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

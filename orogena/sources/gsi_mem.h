@@ -20,6 +20,10 @@
 #include "formats/gsi_mesh.h"
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* 0 when all meshes were handled, RESULT_CANCELLED when the user aborted. */
 int read_gsi_mem(ImportContext *ctx);
 
@@ -43,5 +47,8 @@ int32_t parse_number_field(const char *text, int length);
 /* Adds the decoded samples of mesh (x, y) to the grids: RESULT_OK. */
 int accumulate_mem(ImportContext *ctx, int x, int y);
 
+#ifdef __cplusplus
+}
+#endif
 
 #endif

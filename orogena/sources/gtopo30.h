@@ -21,6 +21,10 @@
 #include "formats/gtopo30_world.h"
 #include "orogena/core/import_context.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #define GTOPO30_NO_DATA_BELOW (-1000)
 
 /* 0 when all tiles were handled, RESULT_CANCELLED when the user aborted. */
@@ -34,5 +38,9 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
 /* Adds the samples of the open ctx->file: 0, or 1 when the file ended before the last row
  * (the complete rows before it still count). */
 int read_tile(int west, int width, int north_colat, int height, ImportContext *ctx);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -37,7 +37,7 @@ static int seen_before(const char *directory, int depth) {
     return 0;
   }
   if (g_seen_count < SEARCH_SEEN_MAX)
-    g_seen[g_seen_count++] = SeenFolder{st.st_dev, st.st_ino, depth};
+    g_seen[g_seen_count++] = (SeenFolder){st.st_dev, st.st_ino, depth};
   return 0;
 }
 

@@ -97,9 +97,9 @@ static int read_header_fields(ImportContext *ctx, char crlf[2]) {
   FILE *file = ctx->file;
   int32_t value = 0;
   int at = 0;
-  for (int width : gsi_mesh_header_widths) {
-    if (read_number_field(&value, width, file) != 0) return 1;
-    at += width;
+  for (int f = 0; f < GSI_MESH_HEADER_FIELDS; f++) {
+    if (read_number_field(&value, gsi_mesh_header_widths[f], file) != 0) return 1;
+    at += gsi_mesh_header_widths[f];
   }
   if (skip_chars(file, GSI_MESH_COUNT_AT - at) != 0) return 1;
   if (read_number_field(&ctx->mem_record_count, GSI_MESH_COUNT_WIDTH, file) != 0) return 1;

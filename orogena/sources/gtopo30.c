@@ -55,8 +55,8 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
   // Shifts of whole turns let an area across the 180 degree meridian reach the far side.
   static const int shifts[] = {-720, -360, 0, 360, 720};
   int lon_ok = 0;
-  for (int s : shifts) {
-    if (west + s <= eastern && western <= east + s) lon_ok = 1;
+  for (size_t i = 0; i < sizeof shifts / sizeof shifts[0]; i++) {
+    if (west + shifts[i] <= eastern && western <= east + shifts[i]) lon_ok = 1;
   }
   int lat_ok = north_colat < southern && northern < south_colat;
   return (lon_ok && lat_ok) ? 0 : 1;
@@ -130,7 +130,7 @@ static int32_t build_runs(SampleRun *runs, int west, int32_t cols, int stretched
       if (open && runs[count - 1].col == col) {
         runs[count - 1].end = c + 1;
       } else {
-        runs[count++] = SampleRun{col, c, c + 1};
+        runs[count++] = (SampleRun){col, c, c + 1};
         open = 1;
       }
     }

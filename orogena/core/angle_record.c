@@ -19,14 +19,16 @@ void set_degrees(AngleRecord *angle, double value) {
   angle->sec = (int32_t)(a * 3600.0) % 60;
 }
 
-static int32_t clamp_sexagesimal(int32_t v) { return v < 0 ? 0 : (v > 59 ? 59 : v); }
+static int32_t clamp_sexagesimal(int32_t v) {
+  return v < 0 ? 0 : (v > 59 ? 59 : v);
+}
 
 void set_dms(AngleRecord *angle, int32_t negative, int32_t deg, int32_t min, int32_t sec) {
   min = clamp_sexagesimal(min);
   sec = clamp_sexagesimal(sec);
   // The sum runs seconds, minutes, degrees: the order fixes the last bit of the result.
-  double m = fabs((double)sec * 0.0002777777777777778 + (double)min * 0.016666666666666666 +
-                  (double)deg);
+  double m =
+      fabs((double)sec * 0.0002777777777777778 + (double)min * 0.016666666666666666 + (double)deg);
   if (negative != 0) m = -m;
   set_degrees(angle, m);
 }

@@ -6,38 +6,38 @@
 
 /* ---- Palette ------------------------------------------------------------------------------- */
 
-namespace {
-
-struct Palette {
+typedef struct Palette {
   uint8_t rgb[256][3];
-};
+} Palette;
+
+// Made on first use; the module runs on the one thread that activated it.
+static Palette g_palette;
+static int g_palette_made;
 
 // Blue sea, bright green lowland, orange, then darker red-brown at the top.
-constexpr Palette make_palette() {
-  Palette p{};
-  p.rgb[0][0] = 0;
-  p.rgb[0][1] = 0;
-  p.rgb[0][2] = 255;
+static const Palette *palette(void) {
+  if (g_palette_made) return &g_palette;
+  Palette *p = &g_palette;
+  p->rgb[0][0] = 0;
+  p->rgb[0][1] = 0;
+  p->rgb[0][2] = 255;
   for (int v = 1; v <= 128; v++) {
     int red = 64 + 3 * v / 2;
-    p.rgb[v][0] = (uint8_t)(red > 255 ? 255 : red);
-    p.rgb[v][1] = (uint8_t)(256 - v);
-    p.rgb[v][2] = (uint8_t)(64 - (v + 1) / 2);
+    p->rgb[v][0] = (uint8_t)(red > 255 ? 255 : red);
+    p->rgb[v][1] = (uint8_t)(256 - v);
+    p->rgb[v][2] = (uint8_t)(64 - (v + 1) / 2);
   }
   for (int v = 129; v <= 255; v++) {
-    p.rgb[v][0] = (uint8_t)(255 - (v - 129) / 2);
-    p.rgb[v][1] = (uint8_t)(127 - (v - 129) / 2);
-    p.rgb[v][2] = (uint8_t)((v - 128) / 4);
+    p->rgb[v][0] = (uint8_t)(255 - (v - 129) / 2);
+    p->rgb[v][1] = (uint8_t)(127 - (v - 129) / 2);
+    p->rgb[v][2] = (uint8_t)((v - 128) / 4);
   }
+  g_palette_made = 1;
   return p;
 }
 
-constexpr Palette k_palette = make_palette();
-
-}  // namespace
-
 const uint8_t *canvas_palette(uint8_t value) {
-  return k_palette.rgb[value];
+  return palette()->rgb[value];
 }
 
 /* ---- Drawing ------------------------------------------------------------------------------- */
@@ -63,6 +63,7 @@ static void blit_canvas(ImportContext *ctx) {
 static void paint_pixels(ImportContext *ctx, PreviewSlot *slot, const int32_t *col_of, double f) {
   LWRasterFuncs *raster = ctx->raster_funcs;
   LWRasterID id = ctx->canvas_raster;
+  const Palette *colours = palette();
   int32_t last_row = -1;
   const uint8_t *row = NULL;
   for (int j = 0; j < CANVAS_SIZE; j++) {
@@ -72,7 +73,7 @@ static void paint_pixels(ImportContext *ctx, PreviewSlot *slot, const int32_t *c
       last_row = r;
     }
     for (int i = 0; i < CANVAS_SIZE; i++) {
-      const uint8_t *rgb = k_palette.rgb[row[col_of[i]]];
+      const uint8_t *rgb = colours->rgb[row[col_of[i]]];
       raster->drawRGBPixel(id, rgb[0], rgb[1], rgb[2], i, j);
     }
   }

@@ -50,8 +50,7 @@ int alloc_grids(ImportContext *ctx) {
 
 /* ---- Sums to means ------------------------------------------------------------------- */
 
-static void average(double **sum, int32_t **count, int32_t cols, int32_t rows,
-                    int32_t *samples) {
+static void average(double **sum, int32_t **count, int32_t cols, int32_t rows, int32_t *samples) {
   for (int32_t c = 0; c < cols; c++) {
     for (int32_t r = 0; r < rows; r++) {
       if (samples != NULL) *samples += count[c][r];
@@ -62,8 +61,7 @@ static void average(double **sum, int32_t **count, int32_t cols, int32_t rows,
 
 int finish_grids(ImportContext *ctx) {
   if (ctx->grid_sum != NULL)
-    average(ctx->grid_sum, ctx->grid_count, ctx->grid_cols, ctx->grid_rows,
-            &ctx->samples_found);
+    average(ctx->grid_sum, ctx->grid_count, ctx->grid_cols, ctx->grid_rows, &ctx->samples_found);
   if (ctx->make_texture && ctx->tex_sum != NULL)
     average(ctx->tex_sum, ctx->tex_count, ctx->texture_size, ctx->texture_size, NULL);
   return RESULT_OK;

@@ -82,7 +82,8 @@ static int add_cells(ImportContext *ctx, MeshBuild *build, CellFaces add_faces) 
 }
 
 static void quad_faces(ImportContext *ctx, MeshBuild *build, const LWPntID ids[4],
-                       const int32_t counts[4], const double *) {
+                       const int32_t counts[4], const double means[4]) {
+  (void)means;
   static const int quad[4] = {0, 1, 2, 3};
   add_polygon(ctx, build, ids, counts, quad, 4);
 }

@@ -27,7 +27,7 @@ static LWServerRecord g_servers[] = {
     {NULL, NULL, NULL, NULL},
 };
 
-extern "C" __attribute__((visibility("default"))) LWModuleDescriptor _mod_descrip;
+__attribute__((visibility("default"))) extern LWModuleDescriptor _mod_descrip;
 LWModuleDescriptor _mod_descrip = {
     LW_MODULE_SYNC, LW_MODULE_VERSION, LW_MACHINE_WORD, module_startup, module_shutdown, g_servers,
 };

@@ -126,7 +126,7 @@ static void colour_cell(const ImportContext *ctx, int32_t x, int32_t y, double t
   if (t < 0.0 || isnan(t))
     t = 0.0;
   else if (t >= 4.0)
-    // The double 3.999999, not the widened float the vertex colours use (points.cpp): each
+    // The double 3.999999, not the widened float the vertex colours use (points.c): each
     // keeps the bits of its own output.
     t = 3.999999;
   double s = t + 1.0;
