@@ -128,17 +128,17 @@ int import_activate(int version, LWGlobalFunc *global, void *local, void *server
 void *module_startup(void);
 void module_shutdown(void *server_data);
 
-int alloc_grids(ImportContext *ctx);  /* 0 or RESULT_NO_MEMORY */
-int finish_grids(ImportContext *ctx); /* sums to means, counts samples_found; 0 */
+int alloc_grids(ImportContext *ctx);  /* RESULT_OK or RESULT_NO_MEMORY */
+int finish_grids(ImportContext *ctx); /* sums to means, counts samples_found; RESULT_OK */
 int read_elevations(ImportContext *ctx);
 void report_result(ImportContext *ctx, int code);
 void release_run_buffers(ImportContext *ctx);
 
 /* ------------------------------------------------ host binding, progress, abort key --- */
 
-int bind_host_services(ImportContext *ctx); /* 0 or RESULT_NO_GLOBAL */
-int open_cancel_panel(ImportContext *ctx);  /* 0, or RESULT_REPORTED after "panel error" */
-int poll_abort_key(ImportContext *ctx);     /* 0 to go on, RESULT_CANCELLED */
+int bind_host_services(ImportContext *ctx); /* RESULT_OK or RESULT_NO_GLOBAL */
+int open_cancel_panel(ImportContext *ctx);  /* RESULT_OK, or RESULT_REPORTED after "panel error" */
+int poll_abort_key(ImportContext *ctx);     /* RESULT_OK to go on, RESULT_CANCELLED */
 void close_cancel_panel(ImportContext *ctx);
 
 /* Monitor protocol of every reading phase: begin (create "Read data", init with total),

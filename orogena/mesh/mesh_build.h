@@ -55,8 +55,8 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
 
 /* ---- Polygons (polygons.c) --------------------------------------------------------- */
 
-int add_quads(ImportContext *ctx, MeshBuild *build);     /* 0 or the abort poll's code */
-int add_triangles(ImportContext *ctx, MeshBuild *build); /* 0 or the abort poll's code */
+int add_quads(ImportContext *ctx, MeshBuild *build);     /* RESULT_OK or the abort poll's code */
+int add_triangles(ImportContext *ctx, MeshBuild *build); /* RESULT_OK or the abort poll's code */
 /* The diagonal of a cell from its corners (0 south-west, 1 north-west, 2 north-east,
  * 3 south-east): away from the highest corner when all four are there. */
 int choose_diagonal(const LWPntID ids[4], const double means[4]);

@@ -62,7 +62,7 @@ static void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, in
 
 /* ---- The point pass ------------------------------------------------------------------ */
 
-// Makes the point of position (c, r) at xyz with its map values. Returns 0, or
+// Makes the point of position (c, r) at xyz with its map values. Returns RESULT_OK, or
 // RESULT_QUIET when the host gave no identifier.
 static int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz) {
   LWPntID id = build->edit->addPoint(build->edit->state, xyz);
@@ -101,7 +101,7 @@ static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
   }
 }
 
-/* 0 or RESULT_QUIET */
+/* RESULT_OK or RESULT_QUIET */
 static int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   double sx, sz;
   projection_steps(ctx, &sx, &sz);
@@ -122,7 +122,7 @@ static int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   return RESULT_OK;
 }
 
-/* 0 or RESULT_QUIET */
+/* RESULT_OK or RESULT_QUIET */
 static int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
   double span_lon = ctx->east_lon - ctx->west_lon;
   double span_colat = ctx->north_colat - ctx->south_colat;
@@ -235,7 +235,7 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
       rc = add_points_geocentric(ctx, build);
       break;
     default:
-      rc = RESULT_REPORTED;
+      rc = RESULT_QUIET;  // a mode the panel never sets: nothing to make, nothing to say
       break;
   }
   if (rc != RESULT_OK) return rc;

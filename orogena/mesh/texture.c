@@ -20,7 +20,7 @@ static int texture_size_of(const ImportContext *ctx) {
   return ctx->texture_size > 0 ? ctx->texture_size : 0;
 }
 
-/* 0 or RESULT_CANT_OPEN */
+/* RESULT_OK or RESULT_CANT_OPEN */
 static int open_texture_file(ImportContext *ctx) {
   ctx->file = NULL;
   if (ctx->texture_path[0] == '\0') return RESULT_CANT_OPEN;
@@ -54,7 +54,7 @@ static uint32_t row_padding(uint32_t n) {
   return (4u - (3u * n) % 4u) % 4u;
 }
 
-/* 0 or RESULT_CANT_WRITE */
+/* RESULT_OK or RESULT_CANT_WRITE */
 static int write_bmp_header(ImportContext *ctx) {
   uint32_t n = (uint32_t)texture_size_of(ctx);
   uint32_t pixel_bytes = n * (3u * n + row_padding(n));
@@ -143,7 +143,7 @@ static int write_bytes(FILE *file, const unsigned char *bytes, size_t count) {
   return count == 0 || fwrite(bytes, 1, count, file) == count;
 }
 
-/* 0 or 1 */
+/* RESULT_OK or RESULT_CANT_WRITE */
 static int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_max) {
   const int32_t n = texture_size_of(ctx);
   if (n == 0) return RESULT_OK;
@@ -180,12 +180,12 @@ static int write_texture_pixels(ImportContext *ctx, double tex_min, double tex_m
       if (whole_rows) {
         for (int32_t j = 0; j < rows; j++)
           memset(g_band + (size_t)j * stride + 3 * (size_t)n, 0, padding);
-        if (!write_bytes(ctx->file, g_band, (size_t)rows * row_bytes)) return RESULT_REPORTED;
+        if (!write_bytes(ctx->file, g_band, (size_t)rows * row_bytes)) return RESULT_CANT_WRITE;
       } else if (!write_bytes(ctx->file, g_band, 3 * (size_t)(x1 - x0))) {
-        return RESULT_REPORTED;
+        return RESULT_CANT_WRITE;
       }
     }
-    if (!whole_rows && !write_bytes(ctx->file, zeros, padding)) return RESULT_REPORTED;
+    if (!whole_rows && !write_bytes(ctx->file, zeros, padding)) return RESULT_CANT_WRITE;
   }
   return RESULT_OK;
 }

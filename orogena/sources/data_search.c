@@ -44,31 +44,31 @@ static int seen_before(const char *directory, int depth) {
 static int match_entry(const platform_dir_entry *entry, const char *directory);
 
 // Searches `directory` (ending in the separator) and the folders below it; the caller's depth
-// is 0 for the root. 0 when the wanted name was found.
+// is 0 for the root. RESULT_OK when the wanted name was found, else RESULT_CANT_FIND.
 static int search_directory(const char *directory, int depth) {
   depth++;
-  if (depth > SEARCH_MAX_DEPTH) return 1;
-  if (seen_before(directory, depth)) return 1;
+  if (depth > SEARCH_MAX_DEPTH) return RESULT_CANT_FIND;
+  if (seen_before(directory, depth)) return RESULT_CANT_FIND;
 
   // One buffer per level: first the listing pattern, then each subfolder's path.
   char path[SEARCH_PATH_SIZE];
   int n = snprintf(path, sizeof path, "%s*.*", directory);
-  if (n < 0 || (size_t)n >= sizeof path) return 1;
+  if (n < 0 || (size_t)n >= sizeof path) return RESULT_CANT_FIND;
   platform_dir_entry entry;
   platform_find *find = platform_find_first(path, &entry);
-  if (find == NULL) return 1;
+  if (find == NULL) return RESULT_CANT_FIND;
 
-  int result = 1;
+  int result = RESULT_CANT_FIND;
   do {
-    if (match_entry(&entry, directory) == 0) {
-      result = 0;
+    if (match_entry(&entry, directory) == RESULT_OK) {
+      result = RESULT_OK;
       break;
     }
     if (!entry.is_dir || entry.name[0] == '.') continue;
     n = snprintf(path, sizeof path, "%s%s" PLATFORM_SEP_STR, directory, entry.name);
     if (n < 0 || (size_t)n >= sizeof path) continue;  // too deep a path to name: passed over
-    if (search_directory(path, depth) == 0) {
-      result = 0;
+    if (search_directory(path, depth) == RESULT_OK) {
+      result = RESULT_OK;
       break;
     }
   } while (platform_find_next(find, &entry) == 0);
@@ -76,15 +76,16 @@ static int search_directory(const char *directory, int depth) {
   return result;
 }
 
-// 0 when the entry is the wanted file; the search buffer then holds directory + name.
+// RESULT_OK when the entry is the wanted file, the search buffer then holding directory +
+// name; else RESULT_CANT_FIND.
 static int match_entry(const platform_dir_entry *entry, const char *directory) {
-  if (entry->is_dir) return 1;
-  if (strcmp(entry->name, g_search_path) != 0) return 1;
+  if (entry->is_dir) return RESULT_CANT_FIND;
+  if (strcmp(entry->name, g_search_path) != 0) return RESULT_CANT_FIND;
   char full[SEARCH_PATH_SIZE];
   int n = snprintf(full, sizeof full, "%s%s", directory, entry->name);
-  if (n < 0 || (size_t)n >= sizeof full) return 1;  // cannot be named whole: not a match
+  if (n < 0 || (size_t)n >= sizeof full) return RESULT_CANT_FIND;  // cannot be named whole
   memcpy(g_search_path, full, (size_t)n + 1);
-  return 0;
+  return RESULT_OK;
 }
 
 int find_data_file(ImportContext *ctx) {
@@ -92,7 +93,7 @@ int find_data_file(ImportContext *ctx) {
   char root[SEARCH_PATH_SIZE];
   if (copy_text(root, sizeof root, ctx->data_dir) != 0) return RESULT_CANT_FIND;
   g_seen_count = 0;
-  if (search_directory(root, 0) != 0) return RESULT_CANT_FIND;
+  if (search_directory(root, 0) != RESULT_OK) return RESULT_CANT_FIND;
   // A path that does not fit file_path whole is not handed on: a cut path would name
   // another file.
   if (strlen(g_search_path) >= sizeof ctx->file_path) return RESULT_CANT_FIND;

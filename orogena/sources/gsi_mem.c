@@ -25,9 +25,10 @@ int read_gsi_mem(ImportContext *ctx) {
         monitor_end(ctx);
         return rc;
       }
-      gsi_mesh_file_name(ctx->file_path, sizeof ctx->file_path, (int)x, (int)y);
-      if (find_data_file(ctx) != 0) continue;  // meshes at sea have no file
-      if (load_mem_file(ctx) != 0) continue;
+      // A name the field cannot hold whole names no file of the data set.
+      if (gsi_mesh_file_name(ctx->file_path, sizeof ctx->file_path, (int)x, (int)y) != 0) continue;
+      if (find_data_file(ctx) != RESULT_OK) continue;  // meshes at sea have no file
+      if (load_mem_file(ctx) != RESULT_OK) continue;
       accumulate_mem(ctx, (int)x, (int)y);
     }
     monitor_step(ctx);
@@ -82,40 +83,45 @@ int read_number_field(int32_t *destination, int length, FILE *file) {
   return RESULT_OK;
 }
 
-// Passes over characters that carry nothing we use: 0, or 1 when the file ends first.
+// Passes over characters that carry nothing we use: RESULT_OK, or RESULT_CANT_READ when the
+// file ends first.
 static int skip_chars(FILE *file, size_t count) {
   char scratch[600];
   while (count > 0) {
     size_t n = count < sizeof scratch ? count : sizeof scratch;
-    if (fread(scratch, 1, n, file) != n) return 1;
+    if (fread(scratch, 1, n, file) != n) return RESULT_CANT_READ;
     count -= n;
   }
-  return 0;
+  return RESULT_OK;
 }
 
+// RESULT_OK, or RESULT_CANT_READ when the file ends inside the header record.
 static int read_header_fields(ImportContext *ctx, char crlf[2]) {
   FILE *file = ctx->file;
   int32_t value = 0;
   int at = 0;
+  int rc;
   for (int f = 0; f < GSI_MESH_HEADER_FIELDS; f++) {
-    if (read_number_field(&value, gsi_mesh_header_widths[f], file) != 0) return 1;
+    if ((rc = read_number_field(&value, gsi_mesh_header_widths[f], file)) != RESULT_OK) return rc;
     at += gsi_mesh_header_widths[f];
   }
-  if (skip_chars(file, GSI_MESH_COUNT_AT - at) != 0) return 1;
-  if (read_number_field(&ctx->mem_record_count, GSI_MESH_COUNT_WIDTH, file) != 0) return 1;
-  if (skip_chars(file, GSI_MESH_FLAGS_AT - (GSI_MESH_COUNT_AT + GSI_MESH_COUNT_WIDTH)) != 0)
-    return 1;
+  if ((rc = skip_chars(file, GSI_MESH_COUNT_AT - at)) != RESULT_OK) return rc;
+  rc = read_number_field(&ctx->mem_record_count, GSI_MESH_COUNT_WIDTH, file);
+  if (rc != RESULT_OK) return rc;
+  rc = skip_chars(file, GSI_MESH_FLAGS_AT - (GSI_MESH_COUNT_AT + GSI_MESH_COUNT_WIDTH));
+  if (rc != RESULT_OK) return rc;
   for (int a = 0; a < GSI_MESH_SIZE; a++) {
-    if (read_number_field(&value, 1, file) != 0) return 1;
+    if ((rc = read_number_field(&value, 1, file)) != RESULT_OK) return rc;
     ctx->mem_row_flags[a] = (int16_t)value;
   }
-  if (skip_chars(file, GSI_MESH_RECORD_CHARS - (GSI_MESH_FLAGS_AT + GSI_MESH_SIZE)) != 0) return 1;
-  return fread(crlf, 1, 2, file) == 2 ? 0 : 1;
+  rc = skip_chars(file, GSI_MESH_RECORD_CHARS - (GSI_MESH_FLAGS_AT + GSI_MESH_SIZE));
+  if (rc != RESULT_OK) return rc;
+  return fread(crlf, 1, 2, file) == 2 ? RESULT_OK : RESULT_CANT_READ;
 }
 
 int read_mem_header(ImportContext *ctx) {
   char crlf[2];
-  if (read_header_fields(ctx, crlf) != 0) {
+  if (read_header_fields(ctx, crlf) != RESULT_OK) {
     show_error(ctx, "This file is not map data", NULL);
     return RESULT_REPORTED;
   }

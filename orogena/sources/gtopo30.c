@@ -26,13 +26,15 @@ int read_gtopo30(ImportContext *ctx) {
     if (tile_outside_area(tile->west, tile->west + tile->width, north_colat,
                           north_colat + tile->height, ctx))
       continue;
-    gtopo30_tile_name(ctx->file_path, sizeof ctx->file_path, tile->west, tile->north);
+    // A name the field cannot hold whole names no file of the data set.
+    if (gtopo30_tile_name(ctx->file_path, sizeof ctx->file_path, tile->west, tile->north) != 0)
+      continue;
     int rc = poll_abort_key(ctx);
     if (rc != RESULT_OK) {
       monitor_end(ctx);
       return rc;
     }
-    if (find_data_file(ctx) != 0) continue;  // a tile the data set lacks adds nothing
+    if (find_data_file(ctx) != RESULT_OK) continue;  // a tile the data set lacks adds nothing
     read_tile_file(tile->west, tile->width, north_colat, tile->height, ctx);
   }
   monitor_end(ctx);
@@ -63,11 +65,11 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
 }
 
 /* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
- * "file not found" with the path and returns 0; else read_tile's result. */
+ * "file not found" with the path and returns RESULT_REPORTED; else read_tile's result. */
 static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
-  if (open_data_file(ctx) != 0) {
+  if (open_data_file(ctx) != RESULT_OK) {
     show_info(ctx, "file not found", ctx->file_path);
-    return 0;
+    return RESULT_REPORTED;
   }
   int rc = read_tile(west, width, north_colat, height, ctx);
   fclose(ctx->file);
@@ -193,10 +195,11 @@ static size_t read_at(int fd, uint8_t *dst, size_t size, off_t offset) {
 
 // A regular file: its size says where the first incomplete row is, so only the rows (and,
 // when the area is narrow, only the part of each row) that land in the grid are read.
+// RESULT_CANT_READ when the file lacks rows of the tile, whether they land or not.
 static int read_landing_rows(TileJob *job, int fd, off_t file_size, int32_t first, int32_t last) {
   const size_t row_bytes = (size_t)job->cols * 2;
   int64_t complete = (int64_t)(file_size / (off_t)row_bytes);
-  int result = complete < job->rows ? 1 : 0;
+  int result = complete < job->rows ? RESULT_CANT_READ : RESULT_OK;
   if (first < 0 || job->span_first >= job->span_end) return result;
   int64_t stop = (int64_t)last + 1 < complete ? (int64_t)last + 1 : complete;
   const size_t span_bytes = (size_t)(job->span_end - job->span_first) * 2;
@@ -204,7 +207,8 @@ static int read_landing_rows(TileJob *job, int fd, off_t file_size, int32_t firs
   if (span_bytes * 2 < row_bytes) {
     for (int64_t r = first; r < stop; r++) {
       off_t at = (off_t)r * (off_t)row_bytes + (off_t)job->span_first * 2;
-      if (read_at(fd, job->bytes, span_bytes, at) < span_bytes) return 1;  // shrank meanwhile
+      if (read_at(fd, job->bytes, span_bytes, at) < span_bytes)
+        return RESULT_CANT_READ;  // shrank meanwhile
       add_row(job, (int32_t)r, job->bytes);
     }
     return result;
@@ -217,7 +221,7 @@ static int read_landing_rows(TileJob *job, int fd, off_t file_size, int32_t firs
     for (int64_t i = 0; i < whole; i++)
       add_row(job, (int32_t)(r + i),
               job->bytes + (size_t)i * row_bytes + (size_t)job->span_first * 2);
-    if (whole < n) return 1;
+    if (whole < n) return RESULT_CANT_READ;
   }
   return result;
 }
@@ -226,17 +230,18 @@ static int read_landing_rows(TileJob *job, int fd, off_t file_size, int32_t firs
 static int read_all_rows(TileJob *job) {
   const size_t row_bytes = (size_t)job->cols * 2;
   for (int32_t r = 0; r < job->rows; r++) {
-    if (fread(job->bytes, 1, row_bytes, job->ctx->file) != row_bytes) return 1;
+    if (fread(job->bytes, 1, row_bytes, job->ctx->file) != row_bytes) return RESULT_CANT_READ;
     if (job->span_first < job->span_end) add_row(job, r, job->bytes + (size_t)job->span_first * 2);
   }
-  return 0;
+  return RESULT_OK;
 }
 
 int read_tile(int west, int width, int north_colat, int height, ImportContext *ctx) {
   const int32_t cols = width * GTOPO30_SAMPLES_PER_DEGREE;
   const int32_t rows = height * GTOPO30_SAMPLES_PER_DEGREE;
-  if (ctx->file == NULL || ctx->grid_sum == NULL) return 1;
-  if (width <= 0 || height <= 0 || cols > GTOPO30_MAX_ROW || rows > GTOPO30_MAX_ROW) return 1;
+  if (ctx->file == NULL || ctx->grid_sum == NULL) return RESULT_CANT_READ;
+  if (width <= 0 || height <= 0 || cols > GTOPO30_MAX_ROW || rows > GTOPO30_MAX_ROW)
+    return RESULT_CANT_READ;
   const int texture = ctx->make_texture && ctx->tex_sum != NULL;
 
   TileJob job;
@@ -254,7 +259,7 @@ int read_tile(int west, int width, int north_colat, int height, ImportContext *c
   job.tex_runs = texture ? (SampleRun *)malloc(sizeof(SampleRun) * 3 * (size_t)cols) : NULL;
   job.samples = (int16_t *)malloc(sizeof(int16_t) * (size_t)cols);
   job.bytes = (uint8_t *)malloc(job.bytes_size);
-  int result = 1;
+  int result = RESULT_NO_MEMORY;
   if (job.grid_row == NULL || job.runs == NULL || job.samples == NULL || job.bytes == NULL ||
       (texture && (job.tex_row == NULL || job.tex_runs == NULL)))
     goto done;

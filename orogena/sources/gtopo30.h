@@ -27,7 +27,7 @@ extern "C" {
 
 #define GTOPO30_NO_DATA_BELOW (-1000)
 
-/* 0 when all tiles were handled, RESULT_CANCELLED when the user aborted. */
+/* RESULT_OK when all tiles were handled, RESULT_CANCELLED when the user aborted. */
 int read_gtopo30(ImportContext *ctx);
 
 /* 1 when the tile [west, east] x [north, south] (co-latitudes) cannot contribute to the area
@@ -35,8 +35,9 @@ int read_gtopo30(ImportContext *ctx);
 int tile_outside_area(int west, int east, int north_colat, int south_colat,
                       const ImportContext *ctx);
 
-/* Adds the samples of the open ctx->file: 0, or 1 when the file ended before the last row
- * (the complete rows before it still count). */
+/* Adds the samples of the open ctx->file: RESULT_OK; RESULT_CANT_READ when the file ended
+ * before the last row (the complete rows before it still count), or when there is no file, no
+ * grid or no tile of that size; RESULT_NO_MEMORY when the reading buffers cannot be had. */
 int read_tile(int west, int width, int north_colat, int height, ImportContext *ctx);
 
 #ifdef __cplusplus

@@ -247,15 +247,13 @@ TEST(Texture, UnwritablePathFailsQuietlyAndCreatesNothing) {
 }
 
 TEST(Texture, FullDiskGivesTheFailingCodeAndClosesTheFile) {
-  struct Case {
-    int n;
-    int code; /* a small image fails when the stream is flushed at the end */
-  } cases[] = {{16, RESULT_CANT_WRITE}, {1024, RESULT_REPORTED}};
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.n);
-    TextureRun run(k.n, "/dev/full");
+  // A small image fails when the stream is flushed at the end, a large one while its pixels
+  // are written.
+  for (int n : {16, 1024}) {
+    SCOPED_TRACE(n);
+    TextureRun run(n, "/dev/full");
     int fds = test_support::open_descriptors();
-    EXPECT_EQ(write_texture(run.ctx), k.code);
+    EXPECT_EQ(write_texture(run.ctx), RESULT_CANT_WRITE);
     EXPECT_EQ(run.ctx->file, nullptr);
     EXPECT_EQ(test_support::open_descriptors(), fds);
     EXPECT_TRUE(shown_messages().empty());
@@ -277,7 +275,7 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
       test_support::FileSizeLimit limit(100000);
       rc = write_texture(big.ctx);
     }
-    EXPECT_EQ(rc, RESULT_REPORTED);
+    EXPECT_EQ(rc, RESULT_CANT_WRITE);
   }
   EXPECT_EQ(read_all(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -303,7 +301,7 @@ TEST(Texture, ALinkIsFollowedAndItsTargetReplacedSafely) {
   {
     TextureRun big(1024, link);
     test_support::FileSizeLimit limit(100000);
-    EXPECT_EQ(write_texture(big.ctx), RESULT_REPORTED);
+    EXPECT_EQ(write_texture(big.ctx), RESULT_CANT_WRITE);
   }
   EXPECT_EQ(read_all(target), good) << "a full disk keeps the image at the link's target";
   TextureRun run(17, link);

@@ -43,7 +43,7 @@ std::string search(const std::string &data_dir, const std::string &name) {
   ContextPtr ctx = make_context();
   copy_text(ctx->data_dir, sizeof ctx->data_dir, data_dir.c_str());
   copy_text(ctx->file_path, sizeof ctx->file_path, name.c_str());
-  if (find_data_file(ctx.get()) != 0) {
+  if (find_data_file(ctx.get()) != RESULT_OK) {
     EXPECT_EQ(name, ctx->file_path) << "a failed search changed file_path";
     return "";
   }
@@ -221,7 +221,7 @@ TEST(DataSearch, OpenDataFileReadsBytesAsTheyAre) {
   dir.write_file("t.MEM", std::string("a\r\nb\x1a", 5));
   ContextPtr ctx = make_context();
   copy_text(ctx->file_path, sizeof ctx->file_path, (dir.path() + "t.MEM").c_str());
-  ASSERT_EQ(open_data_file(ctx.get()), 0);
+  ASSERT_EQ(open_data_file(ctx.get()), RESULT_OK);
   char buf[8] = {0};
   EXPECT_EQ(fread(buf, 1, sizeof buf, ctx->file), 5u);
   fclose(ctx->file);

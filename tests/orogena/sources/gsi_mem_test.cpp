@@ -89,7 +89,7 @@ TEST(GsiDecode, FieldsReadAsTextToInteger) {
   fputs("  42abc", f);
   rewind(f);
   int32_t v = -1;
-  EXPECT_EQ(read_number_field(&v, 4, f), 0);
+  EXPECT_EQ(read_number_field(&v, 4, f), RESULT_OK);
   EXPECT_EQ(v, 42);
   EXPECT_EQ(read_number_field(&v, 5, f), RESULT_CANT_READ) << "only 3 characters left";
   fclose(f);

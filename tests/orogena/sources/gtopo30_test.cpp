@@ -294,10 +294,12 @@ TEST_P(Gtopo30Exact, GridsEqualTheReferenceBitForBit) {
     ctx->grid_sum[0][0] = 12345;
     ctx->grid_count[0][0] = 3;
   }
-  int want = reference_read_tile(path, c.tile_west, width, c.tile_north, height, ref.get());
+  // The sample-by-sample reading answers 1 for a file that ends early.
+  int short_file = reference_read_tile(path, c.tile_west, width, c.tile_north, height, ref.get());
   fast->file = fopen(path.c_str(), "rb");
   ASSERT_NE(fast->file, nullptr);
-  EXPECT_EQ(read_tile(c.tile_west, width, c.tile_north, height, fast.get()), want);
+  EXPECT_EQ(read_tile(c.tile_west, width, c.tile_north, height, fast.get()),
+            short_file ? RESULT_CANT_READ : RESULT_OK);
   fclose(fast->file);
   EXPECT_TRUE(grids_identical(fast->grid_sum, fast->grid_count, ref->grid_sum, ref->grid_count,
                               c.cols, c.rows));
@@ -337,6 +339,29 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(Gtopo30Tile, NoFileNoGridOrNoSuchTileCannotBeRead) {
+  struct {
+    const char *what;
+    bool file, grid;
+    int width, height;
+  } cases[] = {
+      {"no file", false, true, 40, 50},
+      {"no grid", true, false, 40, 50},
+      {"no width", true, true, 0, 50},
+      {"rows wider than any tile", true, true, 61, 30},
+      {"more rows than any tile", true, true, 40, 61},
+  };
+  for (const auto &c : cases) {
+    ContextPtr ctx = make_context();
+    set_area(ctx.get(), 150, 30, 1, 1);
+    if (c.grid) alloc_test_grids(ctx.get());
+    if (c.file) ctx->file = fopen("/dev/zero", "rb");
+    EXPECT_EQ(read_tile(140, c.width, 50, c.height, ctx.get()), RESULT_CANT_READ) << c.what;
+    if (ctx->file != nullptr) fclose(ctx->file);
+    ctx->file = nullptr;
+  }
+}
+
 TEST(Gtopo30Stream, ADeviceIsReadAsAStreamFromTheStart) {
   // A tile that is a device, not a plain file: read row after row, to its end.
   ContextPtr ref = make_context(), fast = make_context();
@@ -347,7 +372,7 @@ TEST(Gtopo30Stream, ADeviceIsReadAsAStreamFromTheStart) {
   EXPECT_EQ(reference_read_tile("/dev/zero", 140, 40, 50, 50, ref.get()), 0);
   fast->file = fopen("/dev/zero", "rb");
   ASSERT_NE(fast->file, nullptr);
-  EXPECT_EQ(read_tile(140, 40, 50, 50, fast.get()), 0);
+  EXPECT_EQ(read_tile(140, 40, 50, 50, fast.get()), RESULT_OK);
   fclose(fast->file);
   EXPECT_TRUE(
       grids_identical(fast->grid_sum, fast->grid_count, ref->grid_sum, ref->grid_count, 50, 50));

@@ -95,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (length == 0) fgetc(ctx->file);
   g_messages = 0;
   int rc = read_mem_header(ctx);
-  if (rc == 0) rc = read_mem_records(ctx);
+  if (rc == RESULT_OK) rc = read_mem_records(ctx);
   fclose(ctx->file);
   ctx->file = NULL;
-  if (rc != 0 && g_messages != 1) abort();
-  if (rc == 0 && g_messages != 0) abort();
-  if (rc == 0) accumulate_mem(ctx, 1120, 456);
+  if (rc != RESULT_OK && g_messages != 1) abort();
+  if (rc == RESULT_OK && g_messages != 0) abort();
+  if (rc == RESULT_OK) accumulate_mem(ctx, 1120, 456);
   return 0;
 }

@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int rc = read_tile(tile.west, tile.width, 90 - tile.north, tile.height, ctx);
   fclose(ctx->file);
   ctx->file = NULL;
-  if (rc != 1) abort();  // no fuzz input is a whole tile
+  if (rc != RESULT_CANT_READ) abort();  // no fuzz input is a whole tile
   return 0;
 }
