@@ -8,25 +8,26 @@
 
 #include <memory>
 
+#include "orogena/core/module_state.h"
+
 namespace {
 
 struct FreeDeleter {
   void operator()(void *p) const { free(p); }
 };
 
+// The defaults ask the host where images go; these tests need no folder.
+const char *no_folder(const char *) {
+  return nullptr;
+}
+
 class AreaGeometry : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx_.reset(static_cast<ImportContext *>(calloc(1, sizeof(ImportContext))));
     ctx = ctx_.get();
-    set_dms(&ctx->center_lon, 0, 140, 52, 16);
-    set_dms(&ctx->center_lat, 0, 38, 13, 15);
-    set_dms(&ctx->lon_width, 0, 1, 0, 0);
-    set_dms(&ctx->lat_width, 0, 1, 0, 0);
-    ctx->grid_cols = 50;
-    ctx->grid_rows = 50;
-    ctx->texture_size = 1024;
-    ctx->preview[DATA_TYPE_GTOPO30].view_x = 128;
+    ctx->dir_info = no_folder;
+    set_context_defaults(ctx);  // the area, grid and views of a first activation
   }
 
   // Sets the current data type's view and band.
