@@ -10,12 +10,12 @@
 // it holds no data, which the run then reports.
 static int alloc_grid(double ***sum, int32_t ***count, int32_t cols, int32_t rows) {
   if (cols < 0 || rows < 0) return RESULT_NO_MEMORY;
-  *sum = (double **)calloc(cols > 0 ? (size_t)cols : 1, sizeof(double *));
-  *count = (int32_t **)calloc(cols > 0 ? (size_t)cols : 1, sizeof(int32_t *));
+  *sum = calloc(cols > 0 ? (size_t)cols : 1, sizeof(double *));
+  *count = calloc(cols > 0 ? (size_t)cols : 1, sizeof(int32_t *));
   if (*sum == NULL || *count == NULL) return RESULT_NO_MEMORY;
   for (int32_t c = 0; c < cols; c++) {
-    (*sum)[c] = (double *)calloc(rows > 0 ? (size_t)rows : 1, sizeof(double));
-    (*count)[c] = (int32_t *)calloc(rows > 0 ? (size_t)rows : 1, sizeof(int32_t));
+    (*sum)[c] = calloc(rows > 0 ? (size_t)rows : 1, sizeof(double));
+    (*count)[c] = calloc(rows > 0 ? (size_t)rows : 1, sizeof(int32_t));
     if ((*sum)[c] == NULL || (*count)[c] == NULL) return RESULT_NO_MEMORY;
   }
   return RESULT_OK;

@@ -60,16 +60,12 @@ void set_context_defaults(ImportContext *ctx) {
 int bind_host_services(ImportContext *ctx) {
   LWGlobalFunc *global = ctx->global_fn;
   // In this order; the first one missing ends the binding, the rest are not asked for.
-  if ((ctx->message_funcs = (LWMessageFuncs *)global(LWMESSAGEFUNCS_GLOBAL, 0)) == NULL)
-    return RESULT_NO_GLOBAL;
-  if ((ctx->panel_funcs = (LWPanelFuncs *)global(LWPANELFUNCS_GLOBAL, 0)) == NULL)
-    return RESULT_NO_GLOBAL;
-  if ((ctx->monitor_funcs = (LWMonitorFuncs *)global(LWDYNAMONFUNCS_GLOBAL, 0)) == NULL)
-    return RESULT_NO_GLOBAL;
+  if ((ctx->message_funcs = global(LWMESSAGEFUNCS_GLOBAL, 0)) == NULL) return RESULT_NO_GLOBAL;
+  if ((ctx->panel_funcs = global(LWPANELFUNCS_GLOBAL, 0)) == NULL) return RESULT_NO_GLOBAL;
+  if ((ctx->monitor_funcs = global(LWDYNAMONFUNCS_GLOBAL, 0)) == NULL) return RESULT_NO_GLOBAL;
   if ((ctx->dir_info = (LWDirInfoFunc *)global(LWDIRINFOFUNC_GLOBAL, 0)) == NULL)
     return RESULT_NO_GLOBAL;
-  if ((ctx->raster_funcs = (LWRasterFuncs *)global(LWRASTERFUNCS_GLOBAL, 0)) == NULL)
-    return RESULT_NO_GLOBAL;
+  if ((ctx->raster_funcs = global(LWRASTERFUNCS_GLOBAL, 0)) == NULL) return RESULT_NO_GLOBAL;
 
   ctx->grid_sum = NULL;
   ctx->grid_count = NULL;

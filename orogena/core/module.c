@@ -72,7 +72,7 @@ int import_activate(int version, LWGlobalFunc *global, void *local, void *server
   if (!g_module.context_allocated) {
     // Zeroed, so that a binding that fails on the very first run leaves no stale buffer
     // pointers for the clean-up to release.
-    g_module.context = (ImportContext *)calloc(1, sizeof(ImportContext));
+    g_module.context = calloc(1, sizeof(ImportContext));
     if (g_module.context == NULL) return ACTIVATE_FAILED;
     g_module.context_allocated = 1;
   }

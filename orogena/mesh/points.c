@@ -219,7 +219,7 @@ static LWPntID *alloc_point_ids(const ImportContext *ctx) {
   double bytes = (double)count * (double)sizeof(LWPntID);
   unsigned long long available = platform_available_memory();
   if (available != (unsigned long long)-1 && bytes > (double)available) return NULL;
-  return (LWPntID *)calloc(count, sizeof(LWPntID));
+  return calloc(count, sizeof(LWPntID));
 }
 
 static int make_geometry(ImportContext *ctx, MeshBuild *build) {

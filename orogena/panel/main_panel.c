@@ -324,7 +324,7 @@ static void place_controls(ImportContext *ctx) {
 
 void draw_panel(LWPanelID panel, void *user_data, int draw_mode) {
   (void)draw_mode;
-  ImportContext *ctx = (ImportContext *)user_data;
+  ImportContext *ctx = user_data;
   LWDrawFuncs *draw = ctx->panel_funcs->drawFuncs;
   for (size_t i = 0; i < sizeof k_row_texts / sizeof k_row_texts[0]; i++) {
     const RowText *t = &k_row_texts[i];
@@ -340,12 +340,12 @@ void draw_panel(LWPanelID panel, void *user_data, int draw_mode) {
 }
 
 static void on_control_event(LWControl *control, void *user_data) {
-  read_controls((ImportContext *)user_data, control);
+  read_controls(user_data, control);
 }
 
 static void on_advanced_option(LWControl *control, void *user_data) {
   (void)control;
-  open_option_panel((ImportContext *)user_data);
+  open_option_panel(user_data);
 }
 
 /* ---- The panel's life ------------------------------------------------------------------------ */

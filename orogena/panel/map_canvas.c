@@ -193,7 +193,7 @@ static int effective_mode(const ImportContext *ctx, const PreviewSlot *slot, int
 
 void on_mouse_button(LWPanelID panel, void *user_data, int qualifiers, int x, int y) {
   (void)panel;
-  ImportContext *ctx = (ImportContext *)user_data;
+  ImportContext *ctx = user_data;
   if (!left_button_only(qualifiers)) return;
   PreviewSlot *slot = mouse_slot(ctx);
   if (slot == NULL || !on_canvas(x, y)) return;
@@ -246,7 +246,7 @@ void on_mouse_button(LWPanelID panel, void *user_data, int qualifiers, int x, in
 
 void on_mouse_move(LWPanelID panel, void *user_data, int qualifiers, int x, int y) {
   (void)panel;
-  ImportContext *ctx = (ImportContext *)user_data;
+  ImportContext *ctx = user_data;
   if (!left_button_only(qualifiers)) return;
   PreviewSlot *slot = mouse_slot(ctx);
   if (slot == NULL) return;

@@ -127,18 +127,18 @@ static void form_set_color(unsigned int vid, const double rgb[3]) {
 }
 
 static void form_get_int(unsigned int vid, int32_t *out) {
-  const int *v = (const int *)g_xpanel->formGet(g_panel, vid);
+  const int *v = g_xpanel->formGet(g_panel, vid);
   if (v != NULL) *out = *v;
 }
 
 static void form_get_float(unsigned int vid, double *out) {
-  const double *v = (const double *)g_xpanel->formGet(g_panel, vid);
+  const double *v = g_xpanel->formGet(g_panel, vid);
   if (v != NULL) *out = *v;
 }
 
 // A name longer than the field is cut at the last whole character that fits.
 static void form_get_name(unsigned int vid, char *out) {
-  const char *v = (const char *)g_xpanel->formGet(g_panel, vid);
+  const char *v = g_xpanel->formGet(g_panel, vid);
   if (v == NULL) return;
   if (copy_text(out, TEXT_FIELD_SIZE, v) == 0) return;
   size_t n = TEXT_FIELD_SIZE - 1;
@@ -152,7 +152,7 @@ static void form_get_name(unsigned int vid, char *out) {
 // the previous one would write where the user no longer asked. The field is left empty, which
 // the run refuses before any work.
 static void form_get_path(unsigned int vid, char *out) {
-  const char *v = (const char *)g_xpanel->formGet(g_panel, vid);
+  const char *v = g_xpanel->formGet(g_panel, vid);
   if (v == NULL) return;
   if (strnlen(v, TEXT_FIELD_SIZE) >= TEXT_FIELD_SIZE) {
     out[0] = '\0';
@@ -162,7 +162,7 @@ static void form_get_path(unsigned int vid, char *out) {
 }
 
 static void form_get_color(unsigned int vid, double rgb[3]) {
-  const double *v = (const double *)g_xpanel->formGet(g_panel, vid);
+  const double *v = g_xpanel->formGet(g_panel, vid);
   if (v == NULL) return;
   for (int i = 0; i < 3; i++) rgb[i] = v[i];
 }
@@ -235,7 +235,7 @@ static void on_default_color(LWXPanelID panel, int cid) {
 
 int open_option_panel(ImportContext *ctx) {
   g_context = ctx;
-  g_xpanel = (LWXPanelFuncs *)ctx->global_fn(LWXPANELFUNCS_GLOBAL, 0);
+  g_xpanel = ctx->global_fn(LWXPANELFUNCS_GLOBAL, 0);
   if (g_xpanel == NULL) return RESULT_NO_GLOBAL;
   g_panel = g_xpanel->create(LWXP_FORM, k_controls);
   if (g_panel == NULL) return RESULT_NO_LOCAL;

@@ -48,11 +48,11 @@ static void free_slot(PreviewSlot *slot) {
 // there, which touches all 16 MiB at every activation after the first.
 static int alloc_slot(PreviewSlot *slot) {
   free_slot(slot);  // nothing is held here unless an earlier clean-up was skipped
-  slot->rows = (uint8_t **)calloc(PREVIEW_SIDE, sizeof(uint8_t *));
+  slot->rows = calloc(PREVIEW_SIDE, sizeof(uint8_t *));
   if (slot->rows == NULL) return RESULT_NO_MEMORY;
   void *mapped = mmap(NULL, block_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return RESULT_NO_MEMORY;
-  uint8_t *block = (uint8_t *)mapped;
+  uint8_t *block = mapped;
   for (int r = 0; r < PREVIEW_SIDE; r++) slot->rows[r] = block + (size_t)r * PREVIEW_SIDE;
   return RESULT_OK;
 }

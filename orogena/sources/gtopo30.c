@@ -253,12 +253,12 @@ int read_tile(int west, int width, int north_colat, int height, ImportContext *c
   // Blocks of at least 8 rows and 96 KiB: few read calls, and a buffer that stays in the
   // cache. Only speed depends on it (the grids do not); measure with bench/ before changing.
   job.bytes_size = row_bytes * 8 > 98304 ? row_bytes * 8 : 98304;
-  job.grid_row = (int32_t *)malloc(sizeof(int32_t) * (size_t)rows);
-  job.tex_row = texture ? (int32_t *)malloc(sizeof(int32_t) * (size_t)rows) : NULL;
-  job.runs = (SampleRun *)malloc(sizeof(SampleRun) * 3 * (size_t)cols);
-  job.tex_runs = texture ? (SampleRun *)malloc(sizeof(SampleRun) * 3 * (size_t)cols) : NULL;
-  job.samples = (int16_t *)malloc(sizeof(int16_t) * (size_t)cols);
-  job.bytes = (uint8_t *)malloc(job.bytes_size);
+  job.grid_row = malloc(sizeof(int32_t) * (size_t)rows);
+  job.tex_row = texture ? malloc(sizeof(int32_t) * (size_t)rows) : NULL;
+  job.runs = malloc(sizeof(SampleRun) * 3 * (size_t)cols);
+  job.tex_runs = texture ? malloc(sizeof(SampleRun) * 3 * (size_t)cols) : NULL;
+  job.samples = malloc(sizeof(int16_t) * (size_t)cols);
+  job.bytes = malloc(job.bytes_size);
   int result = RESULT_NO_MEMORY;
   if (job.grid_row == NULL || job.runs == NULL || job.samples == NULL || job.bytes == NULL ||
       (texture && (job.tex_row == NULL || job.tex_runs == NULL)))
