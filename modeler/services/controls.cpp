@@ -208,7 +208,6 @@ LWControl *add_panel_control(Panel &panel, ControlKind kind, const LWControlDesc
   c->panel = &panel;
   c->number = static_cast<int>(panel.controls.size()) + 1;
   c->kind = kind;
-  c->ctl_class = control_class_name(kind);
   c->label = label != nullptr ? label : "";
   if (desc != nullptr) {
     c->vertical = desc->vertical != 0;

@@ -53,7 +53,6 @@ struct Control {
   Panel *panel = nullptr;
   int number = 0;  // creation number, from 1
   ControlKind kind = ControlKind::button;
-  std::string ctl_class;  // control_class_name(kind), for the module's tests that read names
   std::string label;
   std::vector<std::string> items;
   bool vertical = false;

@@ -65,7 +65,7 @@ TEST_F(MainPanel, BuildsTheLayoutAndPaintsTheRowTexts) {
         };
         for (const Expected &e : some) {
           SCOPED_TRACE(e.index);
-          EXPECT_EQ(c(p, e.index).ctl_class, e.cls);
+          EXPECT_EQ(modeler::control_class_name(c(p, e.index).kind), std::string(e.cls));
           EXPECT_EQ(c(p, e.index).x, e.x);
           EXPECT_EQ(c(p, e.index).y, e.y);
         }
@@ -156,7 +156,7 @@ TEST_F(MainPanel, LimitsResolutionAndScaleAsTheUserTypes) {
     run(
         [&](modeler::Panel &p) {
           modeler::Control &x = c(p, k.index);
-          if (x.ctl_class == "NumControl") {
+          if (x.kind == modeler::ControlKind::number) {
             type(x, k.typed_int);
             EXPECT_EQ(x.int_value, static_cast<int>(k.shown));
           } else {
