@@ -26,6 +26,7 @@
 #include "orogena/sources/gtopo30.h"
 #include "tools/gsi_mem_writer.h"
 #include "tools/gtopo30_writer.h"
+#include "tools/mix.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ void print_message(const char *a, const char *b) {
 }
 LWMessageFuncs g_message_funcs = {print_message, print_message, nullptr};
 
-uint32_t mix(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
 /* ---- Data ---------------------------------------------------------------------------- */
 
 // Rolling land with some sea (-9999).
@@ -64,7 +56,7 @@ void make_tile(const std::string &path) {
   }
   for (int r = 0; r < kRows; r++) {
     for (int c = 0; c < kCols; c++) {
-      int v = (r * 7 + c * 3) % 3000 + (int)(mix(r * 4801u + c) % 200) - 300;
+      int v = (r * 7 + c * 3) % 3000 + (int)(sample::mix(r * 4801u + c) % 200) - 300;
       if (v < -150) v = -9999;
       sample::put_gtopo30_sample(&row[(size_t)c * GTOPO30_SAMPLE_BYTES], (int16_t)v);
     }
@@ -84,7 +76,7 @@ size_t make_mem_files(const std::string &dir, const ImportContext *area) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == size) continue;
     const std::string text = sample::mem_file_text(sample::mem_code(m), [&](int a, int i) {
-      int e = (int)(mix(m.x * 977u + m.y * 131u + (a + 1) * 200u + i) % 20000);
+      int e = (int)(sample::mix(m.x * 977u + m.y * 131u + (a + 1) * 200u + i) % 20000);
       return e % 13 == 0 ? GSI_MESH_NO_DATA : e;
     });
     FILE *f = std::fopen(path.c_str(), "wb");

@@ -14,6 +14,7 @@
 #include "platform/key_state.h"
 #include "tools/gsi_mem_writer.h"
 #include "tools/gtopo30_writer.h"
+#include "tools/mix.h"
 
 HostLog g_host;
 
@@ -90,15 +91,6 @@ void alloc_grid(double ***sum, int32_t ***count, int32_t cols, int32_t rows) {
     (*sum)[c] = static_cast<double *>(calloc(rows, sizeof(double)));
     (*count)[c] = static_cast<int32_t *>(calloc(rows, sizeof(int32_t)));
   }
-}
-
-uint32_t mix(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
 }
 
 }  // namespace
@@ -190,7 +182,8 @@ std::string ScratchDir::write_file(const std::string &relative, const std::strin
 }
 
 int16_t tile_sample(int seed, int row, int col) {
-  uint32_t h = mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ mix(row * 7919U + col));
+  uint32_t h =
+      sample::mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ sample::mix(row * 7919U + col));
   switch (h % 16) {
     case 0:
     case 1:
@@ -226,7 +219,8 @@ void write_tile(const std::string &path, int seed, int cols, int first_row, int 
 }
 
 int mem_value(int seed, int record, int column) {
-  uint32_t h = mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ mix(record * 211U + column));
+  uint32_t h =
+      sample::mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ sample::mix(record * 211U + column));
   if (h % 11 == 0) return -9999;
   return static_cast<int>(h % 30000) + record * 3 + column;
 }
