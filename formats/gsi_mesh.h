@@ -45,9 +45,11 @@ extern "C" {
 #define GSI_MESH_NUMBER_WIDTH 3
 #define GSI_MESH_VALUES_AT 9 /* data record: the elevations */
 #define GSI_MESH_VALUE_WIDTH 5
-#define GSI_MESH_VALUE_MAX 99999 /* the highest elevation a value field holds, tenths of a metre \
-                                  */
-#define GSI_MESH_SUBDIVISIONS 8  /* second-order meshes along each side of a first-order mesh */
+/* The highest elevation a value field holds, tenths of a metre. */
+#define GSI_MESH_VALUE_MAX 99999
+#define GSI_MESHES_PER_DEGREE_LON 8  /* mesh x = trunc(longitude * 8) */
+#define GSI_MESHES_PER_DEGREE_LAT 12 /* mesh y = trunc(latitude * 12) */
+#define GSI_MESH_SUBDIVISIONS 8      /* second-order meshes along each side of a first-order mesh */
 /* The largest a whole file is: the header and GSI_MESH_SIZE data records. */
 #define GSI_MESH_FILE_SIZE ((GSI_MESH_SIZE + 1) * GSI_MESH_RECORD_SIZE)
 

@@ -15,10 +15,10 @@ std::vector<MeshIndex> meshes_for_area(double center_lon, double center_lat, dou
   const double east = center_lon + lon_width / 2;
   const double south = center_lat - lat_width / 2;
   const double north = center_lat + lat_width / 2;
-  const int x0 = static_cast<int>(std::trunc(west * 8));
-  const int x1 = 1 - static_cast<int>(std::trunc(east * -8));
-  const int y0 = static_cast<int>(std::trunc(south * 12));
-  const int y1 = 1 - static_cast<int>(std::trunc(north * -12));
+  const int x0 = static_cast<int>(std::trunc(west * GSI_MESHES_PER_DEGREE_LON));
+  const int x1 = 1 - static_cast<int>(std::trunc(east * -GSI_MESHES_PER_DEGREE_LON));
+  const int y0 = static_cast<int>(std::trunc(south * GSI_MESHES_PER_DEGREE_LAT));
+  const int y1 = 1 - static_cast<int>(std::trunc(north * -GSI_MESHES_PER_DEGREE_LAT));
   std::vector<MeshIndex> meshes;
   for (int x = x0; x <= x1; ++x)
     for (int y = y0; y <= y1; ++y) meshes.push_back({x, y});
@@ -64,11 +64,13 @@ int32_t mem_value(double metres) {
 int sample_mem_grid(const Relief &relief, const MeshIndex &mesh, MemGrid *grid) {
   Weight columns[GSI_MESH_SIZE];
   for (int k = 0; k < GSI_MESH_SIZE; ++k)
-    columns[k] = lon_weight(relief, (mesh.x + k / 200.0) / 8.0);
+    columns[k] = lon_weight(
+        relief, (mesh.x + k / static_cast<double>(GSI_MESH_SIZE)) / GSI_MESHES_PER_DEGREE_LON);
   int land = 0;
   for (int a = 0; a < GSI_MESH_SIZE; ++a) {
     const int j = GSI_MESH_SIZE - 1 - a;
-    const Weight lat = lat_weight(relief, (mesh.y + j / 200.0) / 12.0);
+    const Weight lat = lat_weight(
+        relief, (mesh.y + j / static_cast<double>(GSI_MESH_SIZE)) / GSI_MESHES_PER_DEGREE_LAT);
     for (int k = 0; k < GSI_MESH_SIZE; ++k) {
       int32_t v = mem_value(sample_bilinear(relief, columns[k], lat));
       grid->tenths[a][k] = v;
