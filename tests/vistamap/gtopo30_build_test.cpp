@@ -203,7 +203,7 @@ class OneTile : public ::testing::Test {
 
 TEST_F(OneTile, SamplesPastTheEndOfAShortTileKeepTheLastSampleRead) {
   // One sample of 1000 m (class 65); every later read finds no bytes.
-  write_file(tile(), std::string("\x03\xE8", 2));
+  write_file(tile(), tile_bytes({1000}));
   s.make();
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
@@ -218,7 +218,7 @@ TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
       if (sampling_from < 0 && frmProgress->ProgressBar1->Position() > 90) sampling_from = pump;
       if (shrunk_at < 0 && sampling_from > 0 && pump == sampling_from + 1000) {
         shrunk_at = pump;
-        truncate(tile().c_str(), 7200 * 2 * 10);  // ten rows left
+        truncate(tile().c_str(), 7200 * GTOPO30_SAMPLE_BYTES * 10);  // ten rows left
         if (vanish) unlink(tile().c_str());
       }
     };
@@ -231,7 +231,7 @@ TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
 }
 
 TEST_F(OneTile, AbortIsSeenBeforeTheNextPixel) {
-  write_file(tile(), std::string("\x03\xE8", 2));
+  write_file(tile(), tile_bytes({1000}));
   long pressed_at = -1, last_pump = 0, sampling_from = -1;
   s.user.on_pump = [&](long pump) {
     last_pump = pump;

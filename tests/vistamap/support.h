@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,17 @@ void write_tile(const std::string &path, bool antarctic, const Value &value) {
     fwrite(row.data(), 1, row.size(), f);
   }
   fclose(f);
+}
+
+// The bytes of a tile's first samples, as a tile stores them: the start of a short tile.
+inline std::string tile_bytes(std::initializer_list<int16_t> samples) {
+  std::string bytes(samples.size() * GTOPO30_SAMPLE_BYTES, '\0');
+  size_t at = 0;
+  for (int16_t v : samples) {
+    sample::put_gtopo30_sample(reinterpret_cast<unsigned char *>(&bytes[at]), v);
+    at += GTOPO30_SAMPLE_BYTES;
+  }
+  return bytes;
 }
 
 // A tile that holds one value everywhere, written a row at a time.
