@@ -16,7 +16,9 @@ using namespace forms;
 namespace {
 
 // A first-order mesh's folder ("5640") and a second-order mesh's file ("564042.MEM"), as the
-// discs spell them; the buffers hold the names of any codes.
+// discs spell them. Every code on the discs has two digits, so the file names, zero-padded in
+// formats/, are the blank-padded names Vistamap has always asked for. The buffers hold the
+// names of any codes.
 std::string MeshFolderName(int p, int u) {
   char name[32];
   if (gsi_mesh_folder_name(name, sizeof name, p, u) != 0)
@@ -37,7 +39,7 @@ void TForm1::MakeGSIPreview(TMemoryStream *image) {
   MeshVisited.fill(false);
   PreviewMade = false;
   int read = 0;
-  for (int disc = 1; disc <= 3; ++disc) {
+  for (int disc = 1; disc <= GSI_DISC_COUNT; ++disc) {
     const std::string label = gsi_discs[disc - 1].label;
     const std::string asked = ResourceWith(IDS_DISC_PROMPT, label);
     std::string prompt = asked;
@@ -53,7 +55,7 @@ void TForm1::MakeGSIPreview(TMemoryStream *image) {
       }
 
       edtDEM->SetText(source->DataFolder());
-      frmProgress->SetCaption("Vistamap " + Format("(%d / 3)", disc));
+      frmProgress->SetCaption("Vistamap " + Format("(%d / %d)", disc, GSI_DISC_COUNT));
       frmProgress->ProgressBar1->SetPosition(0);
       frmProgress->Show();
       read += ReadGSIDisc(image, disc, *source);

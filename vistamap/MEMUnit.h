@@ -2,10 +2,10 @@
  * MEMUnit.h - what the GSI preview build knows of the CD-ROM set and its mesh files.
  *
  * The mesh codes the discs hold (the discs themselves are gsi_discs, formats/gsi_mesh.h), the
- * disc check (drive kind and volume
- * label, through the platform layer; DiscCheck.cpp, and GSIDisc.h for finding a disc wherever
- * it is), one second-order mesh file read into the 1600 x 1600 mesh grid (MEMReader.cpp), and
- * a first-order mesh's rectangle of the preview with its resampling (MeshDraw.cpp).
+ * disc check (drive kind and volume label, through the platform layer; DiscCheck.cpp, and
+ * GSIDisc.h for finding a disc wherever it is), one second-order mesh file read into the
+ * 1600 x 1600 mesh grid (MEMReader.cpp), and a first-order mesh's rectangle of the preview
+ * with its resampling (MeshDraw.cpp).
  */
 #ifndef VISTAMAP_MEMUNIT_H
 #define VISTAMAP_MEMUNIT_H
