@@ -14,6 +14,12 @@
  * GSI_MESH_VALUE_WIDTH characters from GSI_MESH_VALUES_AT, tenths of a metre, west to east;
  * GSI_MESH_NO_DATA (any negative value, as Orogena reads it) means no data.
  *
+ * A first-order mesh is 8 x 8 second-order meshes (GSI_MESH_SUBDIVISIONS): latitude code
+ * p = y / 8, longitude code u = x / 8 - 100, second-order mesh (a, b) = (y % 8, x % 8), a
+ * counted from the south and b from the west. The data came on three discs (gsi_discs), each
+ * holding a folder GSI_DISC_DATA_FOLDER with one folder per first-order mesh ("5640",
+ * gsi_mesh_folder_name) and in it that mesh's files.
+ *
  * Orogena reads these files, Vistamap samples them into its preview, the sample-data maker
  * writes them.
  */
@@ -39,6 +45,28 @@ extern "C" {
 #define GSI_MESH_NUMBER_WIDTH 3
 #define GSI_MESH_VALUES_AT 9 /* data record: the elevations */
 #define GSI_MESH_VALUE_WIDTH 5
+/* The highest elevation a value field holds, tenths of a metre. */
+#define GSI_MESH_VALUE_MAX 99999
+#define GSI_MESHES_PER_DEGREE_LON 8  /* mesh x = trunc(longitude * 8) */
+#define GSI_MESHES_PER_DEGREE_LAT 12 /* mesh y = trunc(latitude * 12) */
+#define GSI_MESH_SUBDIVISIONS 8      /* second-order meshes along each side of a first-order mesh */
+/* The largest a whole file is: the header and GSI_MESH_SIZE data records. */
+#define GSI_MESH_FILE_SIZE ((GSI_MESH_SIZE + 1) * GSI_MESH_RECORD_SIZE)
+
+#define GSI_DISC_COUNT 3
+#define GSI_DISC_DATA_FOLDER "DATA" /* the folder of the first-order mesh folders on a disc */
+
+/* One data disc: its volume label and the first-order meshes it holds, latitude codes
+ * p_lo..p_hi by longitude codes u_lo..u_hi (the ranges overlap: a mesh is read from the first
+ * disc that holds it). */
+typedef struct GsiDisc {
+  const char *label;
+  int p_lo, p_hi;
+  int u_lo, u_hi;
+} GsiDisc;
+
+/* The three discs, "50M1" to "50M3". */
+extern const GsiDisc gsi_discs[GSI_DISC_COUNT];
 
 /* Widths of the header's leading fields; they end before GSI_MESH_COUNT_AT. */
 extern const int gsi_mesh_header_widths[GSI_MESH_HEADER_FIELDS];
@@ -48,6 +76,18 @@ int gsi_mesh_code(int x, int y);
 
 /* Writes the file name of mesh (x, y) ("564042.MEM"): 0, or 1 when it does not fit. */
 int gsi_mesh_file_name(char *dst, size_t size, int x, int y);
+
+/* The first-order mesh of mesh (x, y): its latitude code p (56) and longitude code u (40). */
+int gsi_mesh_p(int y);
+int gsi_mesh_u(int x);
+
+/* Mesh (x, y) of second-order mesh (a, b) of first-order mesh (p, u). */
+int gsi_mesh_x(int u, int b);
+int gsi_mesh_y(int p, int a);
+
+/* Writes the folder name of first-order mesh (p, u) ("5640"; each code in at least two
+ * characters, blank-padded, as the discs' codes always fill): 0, or 1 when it does not fit. */
+int gsi_mesh_folder_name(char *dst, size_t size, int p, int u);
 
 #ifdef __cplusplus
 }

@@ -22,8 +22,9 @@ extern "C" {
 
 #define GTOPO30_TILE_COUNT 33
 #define GTOPO30_SAMPLES_PER_DEGREE 120
-#define GTOPO30_MAX_ROW 7200 /* samples in the widest row */
-#define GTOPO30_SEA (-9999)  /* metres: the ocean mark */
+#define GTOPO30_MAX_ROW 7200   /* samples in the widest row */
+#define GTOPO30_SEA (-9999)    /* metres: the ocean mark */
+#define GTOPO30_SAMPLE_BYTES 2 /* one sample: signed 16 bits, high byte first */
 
 /* One tile: west edge (degrees east), north edge (degrees north), width and height in
  * degrees; all whole. */

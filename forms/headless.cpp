@@ -2,6 +2,21 @@
 
 namespace forms {
 
+namespace {
+
+// The next scripted answer of a dialog that returns a name: false for Cancel or when the
+// script has no more answers, and then value is left as it was.
+bool TakeAnswer(std::deque<std::optional<std::string>> &answers, std::string &value) {
+  if (answers.empty()) return false;
+  std::optional<std::string> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  value = *answer;
+  return true;
+}
+
+}  // namespace
+
 int ScriptedResponder::Message(const MessageRequest &request) {
   messages.push_back(request);
   if (on_message) on_message(request);
@@ -13,21 +28,11 @@ int ScriptedResponder::Message(const MessageRequest &request) {
 
 bool ScriptedResponder::SaveDialog(const TSaveDialog &dialog, std::string &file_name) {
   save_dialog_proposals.push_back(dialog.InitialDir + "|" + dialog.FileName);
-  if (save_answers.empty()) return false;
-  std::optional<std::string> answer = save_answers.front();
-  save_answers.pop_front();
-  if (!answer) return false;
-  file_name = *answer;
-  return true;
+  return TakeAnswer(save_answers, file_name);
 }
 
 bool ScriptedResponder::BrowseFolder(TFolderBrowser &, std::string &folder) {
-  if (folder_answers.empty()) return false;
-  std::optional<std::string> answer = folder_answers.front();
-  folder_answers.pop_front();
-  if (!answer) return false;
-  folder = *answer;
-  return true;
+  return TakeAnswer(folder_answers, folder);
 }
 
 void ScriptedResponder::Pump() {

@@ -62,8 +62,9 @@ bool write_header(const std::string &path, const TileSpec &tile, std::string *er
                         "ULYMAP         %.15f\n"
                         "XDIM           %.15f\n"
                         "YDIM           %.15f\n",
-                        tile.rows(), tile.columns(), tile.columns() * 2, tile.columns() * 2,
-                        GTOPO30_SEA, tile.west + step / 2, tile.north - step / 2, step, step);
+                        tile.rows(), tile.columns(), tile.columns() * GTOPO30_SAMPLE_BYTES,
+                        tile.columns() * GTOPO30_SAMPLE_BYTES, GTOPO30_SEA, tile.west + step / 2,
+                        tile.north - step / 2, step, step);
   if (n < 0 || n >= static_cast<int>(sizeof text)) {
     *error = path + ": header text too long";
     return false;
@@ -90,7 +91,7 @@ bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const R
   /* --- Row by row, north to south, high byte first --- */
   SaveFile file;
   if (!file.open(base + ".DEM", error)) return false;
-  std::vector<unsigned char> row(static_cast<std::size_t>(tile.columns()) * 2);
+  std::vector<unsigned char> row(static_cast<std::size_t>(tile.columns()) * GTOPO30_SAMPLE_BYTES);
   TileStats local;
   for (int r = 0; r < tile.rows(); ++r) {
     const Weight lat = lat_weight(relief, tile.north - (r + 0.5) * step);
@@ -100,9 +101,7 @@ bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const R
         ++local.land;
         if (v > local.highest) local.highest = v;
       }
-      uint16_t bits = static_cast<uint16_t>(v);
-      row[2 * static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits >> 8);
-      row[2 * static_cast<std::size_t>(c) + 1] = static_cast<unsigned char>(bits & 0xFF);
+      put_gtopo30_sample(&row[GTOPO30_SAMPLE_BYTES * static_cast<std::size_t>(c)], v);
     }
     if (!file.write(row.data(), row.size())) break;
   }

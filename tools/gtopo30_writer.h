@@ -44,6 +44,14 @@ struct TileStats {
   int highest = GTOPO30_SEA;
 };
 
+/* Puts a sample as a tile stores it, in GTOPO30_SAMPLE_BYTES bytes high byte first: for this
+ * writer and for tests that make tiles of their own. */
+inline void put_gtopo30_sample(unsigned char *at, int16_t value) {
+  const uint16_t bits = static_cast<uint16_t>(value);
+  at[0] = static_cast<unsigned char>(bits >> 8);
+  at[1] = static_cast<unsigned char>(bits & 0xFF);
+}
+
 /* Writes folder/NAME.DEM and folder/NAME.HDR whole or not at all. */
 bool write_gtopo30_tile(const std::string &folder, const TileSpec &tile, const Relief &relief,
                         TileStats *stats, std::string *error);

@@ -100,7 +100,7 @@ bool file_exists(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-const long long kMemFileSize = (GSI_MESH_SIZE + 1) * static_cast<long long>(GSI_MESH_RECORD_SIZE);
+const long long kMemFileSize = GSI_MESH_FILE_SIZE;
 
 /* What the cached files were made from: the options and the source file's identity. */
 std::string stamp_text(const Options &opt) {

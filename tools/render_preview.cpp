@@ -56,6 +56,17 @@ const MapKind kGtopo30Map = {
 const MapKind kGsiMap = {
     DATA_TYPE_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
 
+// Reads the four numbers after argv[i], leaving i on the last one read; false, with i on the
+// first that is not a finite number, when one is not.
+bool read_numbers(char **argv, int &i, double (&v)[4]) {
+  for (double &d : v) {
+    char *end = nullptr;
+    d = std::strtod(argv[++i], &end);
+    if (*end != '\0' || end == argv[i] || !std::isfinite(d)) return false;
+  }
+  return true;
+}
+
 int usage_error(const std::string &message) {
   std::fprintf(stderr, "render-preview: %s (see --help)\n", message.c_str());
   return 2;
@@ -168,12 +179,8 @@ int main(int argc, char **argv) {
       kind = t == "gsi" ? kGsiMap : kGtopo30Map;
     } else if (arg == "--window" && i + 4 < argc) {
       double v[4];
-      for (double &d : v) {
-        char *end = nullptr;
-        d = std::strtod(argv[++i], &end);
-        if (*end != '\0' || end == argv[i] || !std::isfinite(d))
-          return usage_error("--window: not a number: " + std::string(argv[i]));
-      }
+      if (!read_numbers(argv, i, v))
+        return usage_error("--window: not a number: " + std::string(argv[i]));
       if (!(v[0] < v[1] && v[2] < v[3] && v[2] >= -90 && v[3] <= 90 && v[1] - v[0] <= 360))
         return usage_error("--window: WEST < EAST, SOUTH < NORTH, within the globe");
       window_given = true;
@@ -184,12 +191,8 @@ int main(int argc, char **argv) {
       Area a;
       a.label = argv[++i];
       double v[4];
-      for (double &d : v) {
-        char *end = nullptr;
-        d = std::strtod(argv[++i], &end);
-        if (*end != '\0' || end == argv[i] || !std::isfinite(d))
-          return usage_error("--area: not a number: " + std::string(argv[i]));
-      }
+      if (!read_numbers(argv, i, v))
+        return usage_error("--area: not a number: " + std::string(argv[i]));
       if (!(v[2] > 0 && v[3] > 0 && v[2] <= 360 && v[3] <= 180))
         return usage_error("--area " + a.label + ": widths must be above 0");
       a.west = v[0] - v[2] / 2;

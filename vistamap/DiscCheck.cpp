@@ -11,12 +11,6 @@
 #include "vistamap/GSIDisc.h"
 #include "vistamap/MEMUnit.h"
 
-const TDiscRange GSIDiscs[3] = {
-    {"50M1", 58, 68, 39, 49},
-    {"50M2", 30, 63, 35, 42},
-    {"50M3", 36, 57, 24, 38},
-};
-
 std::string GetVolumeLabel(const std::string &root) {
   char label[257];
   if (platform_get_volume_label(root.c_str(), label, sizeof label) != 0) return std::string();

@@ -1,6 +1,7 @@
 // A disc read from the folder a volume is mounted at, its names found in any letter case.
 #include <map>
 
+#include "formats/gsi_mesh.h"
 #include "platform/paths.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/GSIDisc.h"
@@ -21,8 +22,8 @@ class TDiscFolder : public TGSIDisc {
   explicit TDiscFolder(const std::string &root) {
     const std::string top = StripTrailingBackslash(root);
     const std::map<std::string, std::string> top_names = names_of(top);
-    auto data = top_names.find("data");
-    data_ = top + PLATFORM_SEP + (data != top_names.end() ? data->second : "DATA");
+    auto data = top_names.find(LowerASCII(GSI_DISC_DATA_FOLDER));
+    data_ = top + PLATFORM_SEP + (data != top_names.end() ? data->second : GSI_DISC_DATA_FOLDER);
     meshes_ = names_of(data_);
   }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "formats/gsi_mesh.h"
 #include "forms/exceptions.h"
 #include "platform/paths.h"
 #include "vistamap/FileUtil.h"
@@ -48,7 +49,7 @@ class TDiscImage : public TGSIDisc {
     if (iso_ == nullptr)
       throw forms::EFOpenError("Cannot open file \"" + path + "\". Not a disc image");
     std::map<std::string, Found> top = List("/");
-    auto data = top.find("data");
+    auto data = top.find(LowerASCII(GSI_DISC_DATA_FOLDER));
     if (data != top.end() && data->second.folder) {
       data_ = "/" + data->second.stored;
       meshes_ = List(data_);

@@ -61,12 +61,17 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
     TFileStream file(path, fmOpenRead);
 
     /* --- The tile's grid and its block of the image --- */
+    // Tiles go into whole blocks of Vistamap's own (455 x 569 pixels a 40 x 50 degree tile,
+    // 682 x 341 a polar one, the polar band from row 2728), not by the image's geo-reference:
+    // the east end of each band stays 0 and the polar band overlaps the band above by three
+    // rows. Kept so that a preview is the same byte for byte whichever version made it.
     const bool antarctic = tile.north == -60;
     const int64_t sample_cols = int64_t{tile.width} * GTOPO30_SAMPLES_PER_DEGREE;
     const int64_t sample_rows = int64_t{tile.height} * GTOPO30_SAMPLES_PER_DEGREE;
     const int block_cols = antarctic ? 682 : 455;
     const int block_rows = antarctic ? 341 : 569;
-    const int first_row = antarctic ? 2728 : 1024 + (90 - tile.north) * 569 / 50;
+    const int first_row =
+        antarctic ? 2728 : PREVIEW_GTOPO30_NORTH_ROW + (90 - tile.north) * block_rows / 50;
     const int first_col = antarctic ? (tile.west + 180) / 60 * 682 : (tile.west + 180) / 40 * 455;
 
     for (int r = 0; r < block_rows; ++r) {
@@ -75,7 +80,7 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
       for (int c = 0; c < block_cols; ++c) {
         if (AbortRequested) return;
         const int64_t source_col = c * sample_cols / block_cols;
-        file.Seek((source_row * sample_cols + source_col) * 2, soFromBeginning);
+        file.Seek((source_row * sample_cols + source_col) * GTOPO30_SAMPLE_BYTES, soFromBeginning);
         file.Read(&high, 1);
         file.Read(&low, 1);
         const uint16_t sample = static_cast<uint16_t>(high << 8 | low);

@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr size_t kFieldStart = 9;  // the first value is in characters 10 to 14
-constexpr size_t kFieldWidth = 5;
+// A data line is read up to its last value; what follows is not looked at.
+constexpr size_t kFieldStart = GSI_MESH_VALUES_AT;
+constexpr size_t kFieldWidth = GSI_MESH_VALUE_WIDTH;
 constexpr size_t kLineNeeded = kFieldStart + MeshFileSide * kFieldWidth;
 
 [[noreturn]] void bad_field(const std::string &path, int line, const char *field) {
@@ -73,10 +74,12 @@ void ReadMEMText(const char *data, size_t size, const std::string &path, int32_t
     if (line_end > line && line_end[-1] == '\r') --line_end;
     if (static_cast<size_t>(line_end - line) < kLineNeeded)
       throw forms::EConvertError("Line " + std::to_string(i + 2) + " of " + path +
-                                 " holds fewer than 200 values");
+                                 " holds fewer than " + std::to_string(MeshFileSide) + " values");
 
     int32_t *row =
-        grid + static_cast<size_t>((7 - a) * MeshFileSide + i) * MeshGridSide + b * MeshFileSide;
+        grid +
+        static_cast<size_t>((GSI_MESH_SUBDIVISIONS - 1 - a) * MeshFileSide + i) * MeshGridSide +
+        b * MeshFileSide;
     const char *field = line + kFieldStart;
     for (int j = 0; j < MeshFileSide; ++j, field += kFieldWidth) {
       row[j] = parse_field(field, path, i + 2);

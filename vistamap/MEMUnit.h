@@ -1,10 +1,11 @@
 /*
  * MEMUnit.h - what the GSI preview build knows of the CD-ROM set and its mesh files.
  *
- * The three discs and their first-order mesh ranges, the disc check (drive kind and volume
- * label, through the platform layer; DiscCheck.cpp, and GSIDisc.h for finding a disc wherever
- * it is), one second-order mesh file read into the 1600 x 1600 mesh grid (MEMReader.cpp), and
- * a first-order mesh's rectangle of the preview with its resampling (MeshDraw.cpp).
+ * The mesh codes the discs hold (the discs themselves are gsi_discs, formats/gsi_mesh.h), the
+ * disc check (drive kind and volume label, through the platform layer; DiscCheck.cpp, and
+ * GSIDisc.h for finding a disc wherever it is), one second-order mesh file read into the
+ * 1600 x 1600 mesh grid (MEMReader.cpp), and a first-order mesh's rectangle of the preview
+ * with its resampling (MeshDraw.cpp).
  */
 #ifndef VISTAMAP_MEMUNIT_H
 #define VISTAMAP_MEMUNIT_H
@@ -14,23 +15,20 @@
 
 #include <string>
 
-struct TDiscRange {
-  const char *Label;
-  int PLo, PHi;  // latitude codes
-  int ULo, UHi;  // longitude codes
-};
+#include "formats/gsi_mesh.h"
 
-extern const TDiscRange GSIDiscs[3];
-
+// First-order mesh codes (p * 100 + u) the discs can hold, for the table of meshes visited.
 constexpr int MeshCodeFirst = 3022;
 constexpr int MeshCodeLast = 6849;
 constexpr int MeshCodeCount = MeshCodeLast - MeshCodeFirst + 1;  // 3828
-constexpr int MeshGridSide = 1600;
-constexpr int MeshFileSide = 200;
-constexpr int32_t GSINoData = -9999;
+// A mesh file's elevations, GSI_MESH_SIZE a side.
+constexpr int MeshFileSide = GSI_MESH_SIZE;
+// A first-order mesh read whole: its 8 x 8 mesh files side by side.
+constexpr int MeshGridSide = GSI_MESH_SUBDIVISIONS * MeshFileSide;
+constexpr int32_t GSINoData = GSI_MESH_NO_DATA;
 // The largest a mesh file can be: a header line and 200 data lines of 1,009 characters, each
 // ended by CR LF.
-constexpr size_t MEMFileMax = 201 * 1011;
+constexpr size_t MEMFileMax = GSI_MESH_FILE_SIZE;
 
 // The volume name the system reports for root; empty when the query fails.
 std::string GetVolumeLabel(const std::string &root);

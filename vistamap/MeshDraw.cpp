@@ -9,14 +9,17 @@
 
 TMeshRect MeshRect(int p, int u) {
   TMeshRect r;
-  r.x0 = RoundHalfAway((u - 24) * 4096.0 / 34.0);
-  r.x1 = RoundHalfAway((u - 23) * 4096.0 / 34.0);
-  r.y0 = RoundHalfAway((68 - p) * 4096.0 / 33.0);
-  r.y1 = RoundHalfAway((69 - p) * 4096.0 / 33.0);
+  // The image holds first-order meshes u = 24..57 (124..158 E) west to east and p = 68..36
+  // (46..24 N) north to south, each an equal share of the side.
+  const double side = PREVIEW_SIDE;
+  r.x0 = RoundHalfAway((u - 24) * side / 34.0);
+  r.x1 = RoundHalfAway((u - 23) * side / 34.0);
+  r.y0 = RoundHalfAway((68 - p) * side / 33.0);
+  r.y1 = RoundHalfAway((69 - p) * side / 33.0);
   if (r.x0 < 0) r.x0 = 0;
   if (r.y0 < 0) r.y0 = 0;
-  if (r.x1 > 4095) r.x1 = 4095;
-  if (r.y1 > 4095) r.y1 = 4095;
+  if (r.x1 > PREVIEW_SIDE - 1) r.x1 = PREVIEW_SIDE - 1;
+  if (r.y1 > PREVIEW_SIDE - 1) r.y1 = PREVIEW_SIDE - 1;
   return r;
 }
 
@@ -24,8 +27,9 @@ void DrawMesh(uint8_t *image, const int32_t *grid, const TMeshRect &rect) {
   if (rect.y1 < rect.y0 || rect.x1 < rect.x0) return;
   // The factors are held as floats; their products with an offset are taken in double, where
   // they are exact: rounded to a float, 60 x fx of a 120-column mesh would become 799.5.
-  const float fx = rect.x1 > rect.x0 ? 1599.0f / static_cast<float>(rect.x1 - rect.x0) : 0.0f;
-  const float fy = rect.y1 > rect.y0 ? 1599.0f / static_cast<float>(rect.y1 - rect.y0) : 0.0f;
+  const float last = static_cast<float>(MeshGridSide - 1);
+  const float fx = rect.x1 > rect.x0 ? last / static_cast<float>(rect.x1 - rect.x0) : 0.0f;
+  const float fy = rect.y1 > rect.y0 ? last / static_cast<float>(rect.y1 - rect.y0) : 0.0f;
   for (int y = rect.y0; y <= rect.y1; ++y) {
     int grid_row = std::min(RoundHalfAway(static_cast<double>(y - rect.y0) * fy), MeshGridSide - 1);
     const int32_t *row = grid + static_cast<size_t>(grid_row) * MeshGridSide;

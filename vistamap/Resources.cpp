@@ -1,5 +1,6 @@
 #include "vistamap/Resources.h"
 
+#include "formats/preview_file.h"
 #include "forms/resources.h"
 
 const std::map<int, std::string> &VistamapStrings() {
@@ -9,8 +10,8 @@ const std::map<int, std::string> &VistamapStrings() {
        "CD-ROM."},
       {IDS_COMPLETED, "Completed."},
       {IDS_INTERRUPTED, "Interrupted."},
-      {IDS_PREVIEW_MEM50, "DEMPrev_MEM50.raw"},
-      {IDS_PREVIEW_GTOPO30, "DEMPrev_GTOPO30.raw"},
+      {IDS_PREVIEW_MEM50, PREVIEW_NAME_MEM50},
+      {IDS_PREVIEW_GTOPO30, PREVIEW_NAME_GTOPO30},
       {IDS_DISC_NOT_FOUND, "No disc labelled %s is in a drive, mounted or imaged."},
       {IDS_NO_MESH_FILE,
        "No mesh file was read (every disc skipped, or no mesh file on the discs), so nothing "

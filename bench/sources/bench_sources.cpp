@@ -24,6 +24,9 @@
 #include "orogena/panel/area_geometry.h"
 #include "orogena/sources/gsi_mem.h"
 #include "orogena/sources/gtopo30.h"
+#include "tools/gsi_mem_writer.h"
+#include "tools/gtopo30_writer.h"
+#include "tools/mix.h"
 
 namespace {
 
@@ -39,22 +42,13 @@ void print_message(const char *a, const char *b) {
 }
 LWMessageFuncs g_message_funcs = {print_message, print_message, nullptr};
 
-uint32_t mix(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
 /* ---- Data ---------------------------------------------------------------------------- */
 
-// Rolling land with some sea (-9999), as big-endian int16 rows.
+// Rolling land with some sea (-9999).
 void make_tile(const std::string &path) {
+  std::vector<uint8_t> row(kCols * GTOPO30_SAMPLE_BYTES);
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && st.st_size == (off_t)kCols * kRows * 2) return;
-  std::vector<uint8_t> row(kCols * 2);
+  if (stat(path.c_str(), &st) == 0 && st.st_size == (off_t)row.size() * kRows) return;
   FILE *f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     std::perror(path.c_str());
@@ -62,10 +56,9 @@ void make_tile(const std::string &path) {
   }
   for (int r = 0; r < kRows; r++) {
     for (int c = 0; c < kCols; c++) {
-      int v = (r * 7 + c * 3) % 3000 + (int)(mix(r * 4801u + c) % 200) - 300;
+      int v = (r * 7 + c * 3) % 3000 + (int)(sample::mix(r * 4801u + c) % 200) - 300;
       if (v < -150) v = -9999;
-      row[2 * c] = (uint8_t)((uint16_t)v >> 8);
-      row[2 * c + 1] = (uint8_t)(v & 0xff);
+      sample::put_gtopo30_sample(&row[(size_t)c * GTOPO30_SAMPLE_BYTES], (int16_t)v);
     }
     std::fwrite(row.data(), 1, row.size(), f);
   }
@@ -73,43 +66,22 @@ void make_tile(const std::string &path) {
 }
 
 size_t make_mem_files(const std::string &dir, const ImportContext *area) {
-  const double west = area->center_lon.degrees - area->lon_width.degrees / 2;
-  const double east = area->center_lon.degrees + area->lon_width.degrees / 2;
-  const double south = area->center_lat.degrees - area->lat_width.degrees / 2;
-  const double north = area->center_lat.degrees + area->lat_width.degrees / 2;
   size_t bytes = 0;
-  for (int x = (int)(west * 8); x <= 1 - (int)(east * -8); x++) {
-    for (int y = (int)(south * 12); y <= 1 - (int)(north * -12); y++) {
-      char name[32];
-      gsi_mesh_file_name(name, sizeof name, x, y);
-      std::string path = dir + name;
-      const size_t size = (size_t)GSI_MESH_RECORD_SIZE * 201;
-      bytes += size;
-      struct stat st;
-      if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == size) continue;
-      std::string text(size, ' ');
-      std::memcpy(&text[142], "200", 3);
-      std::memset(&text[225], '1', 200);
-      for (int a = 0; a <= 200; a++) {
-        char *rec = &text[(size_t)a * GSI_MESH_RECORD_SIZE];
-        if (a > 0) {
-          char head[16];
-          std::snprintf(head, sizeof head, "%.6s%3d", name, a);
-          std::memcpy(rec, head, 9);
-          for (int i = 0; i < 200; i++) {
-            char v[8];
-            int e = (int)(mix(x * 977u + y * 131u + a * 200u + i) % 20000);
-            std::snprintf(v, sizeof v, "%5d", e % 13 == 0 ? -9999 : e);
-            std::memcpy(rec + 9 + 5 * i, v, 5);
-          }
-        }
-        rec[1009] = '\r';
-        rec[1010] = '\n';
-      }
-      FILE *f = std::fopen(path.c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-    }
+  for (const sample::MeshIndex &m :
+       sample::meshes_for_area(area->center_lon.degrees, area->center_lat.degrees,
+                               area->lon_width.degrees, area->lat_width.degrees)) {
+    std::string path = dir + sample::mem_file_name(m);
+    const size_t size = GSI_MESH_FILE_SIZE;
+    bytes += size;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && (size_t)st.st_size == size) continue;
+    const std::string text = sample::mem_file_text(sample::mem_code(m), [&](int a, int i) {
+      int e = (int)(sample::mix(m.x * 977u + m.y * 131u + (a + 1) * 200u + i) % 20000);
+      return e % 13 == 0 ? GSI_MESH_NO_DATA : e;
+    });
+    FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
   }
   return bytes;
 }

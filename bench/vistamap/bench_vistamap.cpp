@@ -22,9 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/gsi_mesh.h"
 #include "forms/fltk_backend.h"
 #include "forms/headless.h"
 #include "platform/drive_info.h"
+#include "tools/gsi_mem_writer.h"
+#include "tools/gtopo30_writer.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
@@ -45,28 +48,22 @@ double seconds_since(Clock::time_point start) {
 void make_tiles(const std::string &dir) {
   fs::create_directories(dir + "/tiles/sub");
   int t = 0;
-  auto make = [&](const std::string &name, bool antarctic) {
-    std::string path = dir + "/tiles/" + (t % 2 ? "sub/" : "") + name;
+  for (const sample::TileSpec &tile : sample::tile_specs()) {
+    std::string path = dir + "/tiles/" + (t % 2 ? "sub/" : "") + sample::gtopo30_tile_name(tile);
     ++t;
-    int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
-    if (fs::exists(path) && fs::file_size(path) == static_cast<uintmax_t>(cols) * rows * 2) return;
-    std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
+    const int cols = tile.columns(), rows = tile.rows();
+    std::vector<uint8_t> row(static_cast<size_t>(cols) * GTOPO30_SAMPLE_BYTES);
+    if (fs::exists(path) && fs::file_size(path) == static_cast<uintmax_t>(rows) * row.size())
+      continue;
     FILE *f = fopen(path.c_str(), "wb");
     for (int i = 0; i < rows; ++i) {
-      for (int j = 0; j < cols; ++j) {
-        int v = (i * 3 + j * 7 + t * 100) % 5000 - 300;
-        row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>((v >> 8) & 0xFF);
-        row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(v & 0xFF);
-      }
+      for (int j = 0; j < cols; ++j)
+        sample::put_gtopo30_sample(&row[static_cast<size_t>(j) * GTOPO30_SAMPLE_BYTES],
+                                   static_cast<int16_t>((i * 3 + j * 7 + t * 100) % 5000 - 300));
       fwrite(row.data(), 1, row.size(), f);
     }
     fclose(f);
-  };
-  for (const char *n : {"N90", "N40", "S10"})
-    for (const char *w : {"W180", "W140", "W100", "W060", "W020", "E020", "E060", "E100", "E140"})
-      make(std::string(w) + n + ".DEM", false);
-  for (const char *w : {"W180", "W120", "W060", "W000", "E060", "E120"})
-    make(std::string(w) + "S60.DEM", true);
+  }
 }
 
 void warm_cache(const std::string &dir) {
@@ -82,25 +79,23 @@ void warm_cache(const std::string &dir) {
 
 // Disc 2 with every mesh of p 53..54 and u 35..42: 16 first-order meshes of 64 files.
 uintmax_t make_disc(const std::string &dir) {
-  std::string data = dir + "/disc/DATA";
+  std::string data = dir + "/disc/" GSI_DISC_DATA_FOLDER;
   uintmax_t bytes = 0;
   std::string text;
   for (int p = 53; p <= 54; ++p) {
     for (int u = 35; u <= 42; ++u) {
-      std::string folder = data + "/" + Format("%2d%2d", p, u);
+      char name[64];
+      gsi_mesh_folder_name(name, sizeof name, p, u);
+      std::string folder = data + "/" + name;
       fs::create_directories(folder);
-      for (int a = 0; a < 8; ++a) {
-        for (int b = 0; b < 8; ++b) {
-          std::string path = folder + "/" + Format("%2d%2d%d%d.MEM", p, u, a, b);
+      for (int a = 0; a < GSI_MESH_SUBDIVISIONS; ++a) {
+        for (int b = 0; b < GSI_MESH_SUBDIVISIONS; ++b) {
+          gsi_mesh_file_name(name, sizeof name, gsi_mesh_x(u, b), gsi_mesh_y(p, a));
+          std::string path = folder + "/" + name;
           if (!fs::exists(path)) {
-            if (text.empty()) {
-              text = std::string(1009, ' ') + "\r\n";
-              for (int i = 0; i < 200; ++i) {
-                text += Format("%6d%3d", 0, i + 1);
-                for (int j = 0; j < 200; ++j) text += Format("%5d", (i * 37 + j * 11) % 15000 - 50);
-                text += "\r\n";
-              }
-            }
+            if (text.empty())
+              text = sample::mem_file_text(
+                  0, [](int i, int j) { return (i * 37 + j * 11) % 15000 - 50; });
             std::ofstream(path, std::ios::binary) << text;
           }
           bytes += fs::file_size(path);
@@ -119,7 +114,7 @@ int disc_type(const char *) {
   return PLATFORM_DRIVE_CDROM;
 }
 int disc_label(const char *, char *label, size_t size) {
-  snprintf(label, size, "50M2");
+  snprintf(label, size, "%s", gsi_discs[1].label);
   return 0;
 }
 

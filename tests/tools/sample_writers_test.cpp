@@ -197,6 +197,43 @@ TEST(GsiMeshes, MemFileHasTheFixedRecordLayout) {
   }
 }
 
+// Tests make their mesh files from the text and the records: they must be the file the writer
+// saves, and refuse what it refuses.
+TEST(GsiMeshes, TextIsTheSavedFileAndRecordsRefuseWhatDoesNotFit) {
+  TempDir dir;
+  const MeshIndex mesh{1122, 452};
+  auto value = [](int a, int i) { return a == 5 && i == 9 ? GSI_MESH_NO_DATA : a * 400 + i; };
+  MemGrid *grid = new MemGrid;
+  for (int a = 0; a < GSI_MESH_SIZE; ++a)
+    for (int i = 0; i < GSI_MESH_SIZE; ++i) grid->tenths[a][i] = value(a, i);
+  const std::string path = dir.path() + "/" + mem_file_name(mesh);
+  std::string error;
+  ASSERT_TRUE(write_mem_file(path, mesh, *grid, &error)) << error;
+  delete grid;
+  const std::vector<unsigned char> bytes = read_bytes(path);
+  EXPECT_EQ(mem_file_text(mem_code(mesh), value), std::string(bytes.begin(), bytes.end()));
+
+  char record[GSI_MESH_RECORD_SIZE];
+  int32_t values[GSI_MESH_SIZE] = {};
+  struct {
+    const char *what;
+    int32_t value;
+    bool fits;
+  } cases[] = {{"the highest", GSI_MESH_VALUE_MAX, true},
+               {"above it", GSI_MESH_VALUE_MAX + 1, false},
+               {"no data", GSI_MESH_NO_DATA, true},
+               {"below no data", GSI_MESH_NO_DATA - 1, false}};
+  for (const auto &c : cases) {
+    values[GSI_MESH_SIZE - 1] = c.value;
+    EXPECT_EQ(mem_data_record(record, 564042, 1, values), c.fits) << c.what;
+    EXPECT_EQ(mem_file_text(564042, [&](int, int) { return c.value; }).empty(), !c.fits) << c.what;
+  }
+  const int fields[GSI_MESH_HEADER_FIELDS] = {564042};
+  EXPECT_TRUE(mem_header_record(record, fields, 999, std::string(3, '1')));
+  EXPECT_EQ(std::string(record + GSI_MESH_FLAGS_AT, 4), "111 ") << "blanks past the flags given";
+  EXPECT_FALSE(mem_header_record(record, fields, 1000, "")) << "a count of four characters";
+}
+
 TEST(GsiMeshes, ValueOutOfRangeLeavesTheEarlierFileUntouched) {
   TempDir dir;
   const MeshIndex mesh{1122, 452};

@@ -15,7 +15,7 @@ namespace {
 // first samples of the W180N90 block's top row hold the class boundaries.
 const int kBoundary[] = {-9999, -5, 0, 1, 15, 16, 3968, 3969, 32767};
 
-int sample(int tile, int i, int j) {
+int tile_value(int tile, int i, int j) {
   if (tile == 0 && i == 0) {
     for (int c = 0; c < 9; ++c)
       if (j == c * 4800 / 455) return kBoundary[c];
@@ -57,7 +57,7 @@ std::vector<uint8_t> expected_image() {
     for (int r = 0; r < brows; ++r)
       for (int c = 0; c < bcols; ++c)
         image[static_cast<size_t>(row0 + r) * 4096 + col0 + c] =
-            static_cast<uint8_t>(expected_class(sample(t, r * rows / brows, c * cols / bcols)));
+            static_cast<uint8_t>(expected_class(tile_value(t, r * rows / brows, c * cols / bcols)));
   }
   return image;
 }
@@ -72,7 +72,7 @@ class Gtopo30Build : public ::testing::Test {
     for (int t = 0; t < 4; ++t) {
       std::string path = *tiles_ / kTiles[t].stored_as;
       make_dirs(path.substr(0, path.find_last_of('/')));
-      write_tile(path, kTiles[t].north == -60, [t](int i, int j) { return sample(t, i, j); });
+      write_tile(path, kTiles[t].north == -60, [t](int i, int j) { return tile_value(t, i, j); });
     }
   }
   static void TearDownTestSuite() {
@@ -115,7 +115,7 @@ TEST_F(Gtopo30Build, ImageEqualsThePlacementRulesByteForByte) {
   // Rows 2728 to 2730: the Antarctic tile wins where it reaches, the 10 S tile keeps columns
   // 4092 to 4094; below them those columns stay 0; column 4095 is 0 everywhere.
   auto at = [&](int row, int col) { return image[static_cast<size_t>(row) * 4096 + col]; };
-  auto tile_class = [](int t, int i, int j) { return expected_class(sample(t, i, j)); };
+  auto tile_class = [](int t, int i, int j) { return expected_class(tile_value(t, i, j)); };
   EXPECT_EQ(at(2728, 3500), tile_class(3, 0, (3500 - 3410) * 7200 / 682));
   EXPECT_EQ(at(2730, 4092), tile_class(1, 568 * 6000 / 569, 452 * 4800 / 455));
   int nonzero_in_overlap = 0;
@@ -203,7 +203,7 @@ class OneTile : public ::testing::Test {
 
 TEST_F(OneTile, SamplesPastTheEndOfAShortTileKeepTheLastSampleRead) {
   // One sample of 1000 m (class 65); every later read finds no bytes.
-  write_file(tile(), std::string("\x03\xE8", 2));
+  write_file(tile(), tile_bytes({1000}));
   s.make();
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
@@ -218,7 +218,7 @@ TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
       if (sampling_from < 0 && frmProgress->ProgressBar1->Position() > 90) sampling_from = pump;
       if (shrunk_at < 0 && sampling_from > 0 && pump == sampling_from + 1000) {
         shrunk_at = pump;
-        truncate(tile().c_str(), 7200 * 2 * 10);  // ten rows left
+        truncate(tile().c_str(), 7200 * GTOPO30_SAMPLE_BYTES * 10);  // ten rows left
         if (vanish) unlink(tile().c_str());
       }
     };
@@ -231,7 +231,7 @@ TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
 }
 
 TEST_F(OneTile, AbortIsSeenBeforeTheNextPixel) {
-  write_file(tile(), std::string("\x03\xE8", 2));
+  write_file(tile(), tile_bytes({1000}));
   long pressed_at = -1, last_pump = 0, sampling_from = -1;
   s.user.on_pump = [&](long pump) {
     last_pump = pump;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/gsi_mem_writer.h"
+#include "tools/gtopo30_writer.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
@@ -232,52 +235,52 @@ class MountTableDouble {
 
 /* ---- Source files ------------------------------------------------------------------------ */
 
-// A GTOPO30 tile of its real size: rows x cols big-endian 16-bit samples from value(i, j).
+// A GTOPO30 tile of its real size: rows x cols samples from value(i, j).
 template <class Value>
 void write_tile(const std::string &path, bool antarctic, const Value &value) {
   const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
-  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * GTOPO30_SAMPLE_BYTES);
   FILE *f = fopen(path.c_str(), "wb");
   if (f == nullptr) abort();
   for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(value(i, j)));
-      row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>(v >> 8);
-      row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(v & 0xFF);
-    }
+    for (int j = 0; j < cols; ++j)
+      sample::put_gtopo30_sample(&row[static_cast<size_t>(j) * GTOPO30_SAMPLE_BYTES],
+                                 static_cast<int16_t>(value(i, j)));
     fwrite(row.data(), 1, row.size(), f);
   }
   fclose(f);
 }
 
+// The bytes of a tile's first samples, as a tile stores them: the start of a short tile.
+inline std::string tile_bytes(std::initializer_list<int16_t> samples) {
+  std::string bytes(samples.size() * GTOPO30_SAMPLE_BYTES, '\0');
+  size_t at = 0;
+  for (int16_t v : samples) {
+    sample::put_gtopo30_sample(reinterpret_cast<unsigned char *>(&bytes[at]), v);
+    at += GTOPO30_SAMPLE_BYTES;
+  }
+  return bytes;
+}
+
 // A tile that holds one value everywhere, written a row at a time.
 inline void write_flat_tile(const std::string &path, bool antarctic, int value) {
   const int cols = antarctic ? 7200 : 4800, rows = antarctic ? 3600 : 6000;
-  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
-  for (int j = 0; j < cols; ++j) {
-    row[static_cast<size_t>(j) * 2] = static_cast<uint8_t>((value >> 8) & 0xFF);
-    row[static_cast<size_t>(j) * 2 + 1] = static_cast<uint8_t>(value & 0xFF);
-  }
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * GTOPO30_SAMPLE_BYTES);
+  for (int j = 0; j < cols; ++j)
+    sample::put_gtopo30_sample(&row[static_cast<size_t>(j) * GTOPO30_SAMPLE_BYTES],
+                               static_cast<int16_t>(value));
   FILE *f = fopen(path.c_str(), "wb");
   if (f == nullptr) abort();
   for (int i = 0; i < rows; ++i) fwrite(row.data(), 1, row.size(), f);
   fclose(f);
 }
 
-// A GSI mesh file: a header line, then 200 lines of 9 characters and 200 five-character
-// fields from value(i, j) (i = 0 the northern line), each line ended by CR LF.
+// A GSI mesh file as the sample-data maker writes it, value(i, j) in line i + 2 (i = 0 the
+// northern line); its mesh code, which Vistamap does not read, is 0. A value that does not fit
+// its field stops the run.
 inline std::string mem_text(const std::function<int(int, int)> &value) {
-  std::string text = std::string(1009, ' ') + "\r\n";
-  char field[16];
-  for (int i = 0; i < 200; ++i) {
-    snprintf(field, sizeof field, "%6d%3d", 0, i + 1);
-    text += field;
-    for (int j = 0; j < 200; ++j) {
-      snprintf(field, sizeof field, "%5d", value(i, j));
-      text += field;
-    }
-    text += "\r\n";
-  }
+  std::string text = sample::mem_file_text(0, value);
+  if (text.empty()) abort();
   return text;
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/preview_file.h"
 #include "forms/forms.h"
 #include "forms/headless.h"
 #include "platform/command_line.h"
@@ -311,7 +312,7 @@ int main(int argc, char **argv) {
   }
   // Typed into the dialog whole, so that a relative name means the current folder, not the
   // folder the dialog opens in.
-  if (output.empty()) output = type == "USGS DEM" ? "DEMPrev_GTOPO30.raw" : "DEMPrev_MEM50.raw";
+  if (output.empty()) output = type == "USGS DEM" ? PREVIEW_NAME_GTOPO30 : PREVIEW_NAME_MEM50;
   output = absolute(output);
   const std::string out_folder = ExtractFolderPart(output);
   if (stat(out_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

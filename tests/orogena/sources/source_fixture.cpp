@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@
 
 #include "orogena/core/module_state.h"
 #include "platform/key_state.h"
+#include "tools/gsi_mem_writer.h"
+#include "tools/gtopo30_writer.h"
+#include "tools/mix.h"
 
 HostLog g_host;
 
@@ -87,15 +91,6 @@ void alloc_grid(double ***sum, int32_t ***count, int32_t cols, int32_t rows) {
     (*sum)[c] = static_cast<double *>(calloc(rows, sizeof(double)));
     (*count)[c] = static_cast<int32_t *>(calloc(rows, sizeof(int32_t)));
   }
-}
-
-uint32_t mix(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
 }
 
 }  // namespace
@@ -187,7 +182,8 @@ std::string ScratchDir::write_file(const std::string &relative, const std::strin
 }
 
 int16_t tile_sample(int seed, int row, int col) {
-  uint32_t h = mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ mix(row * 7919U + col));
+  uint32_t h =
+      sample::mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ sample::mix(row * 7919U + col));
   switch (h % 16) {
     case 0:
     case 1:
@@ -208,14 +204,12 @@ void write_tile(const std::string &path, int seed, int cols, int first_row, int 
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
   ASSERT_GE(fd, 0) << path;
-  std::vector<uint8_t> row(static_cast<size_t>(cols) * 2);
-  const off_t row_bytes = static_cast<off_t>(cols) * 2;
+  std::vector<uint8_t> row(static_cast<size_t>(cols) * GTOPO30_SAMPLE_BYTES);
+  const off_t row_bytes = static_cast<off_t>(row.size());
   for (int r = first_row; r < end_row; r++) {
-    for (int c = 0; c < cols; c++) {
-      int16_t v = sample ? sample(r, c) : tile_sample(seed, r, c);
-      row[2 * c] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-      row[2 * c + 1] = static_cast<uint8_t>(v & 0xff);
-    }
+    for (int c = 0; c < cols; c++)
+      sample::put_gtopo30_sample(&row[static_cast<size_t>(c) * GTOPO30_SAMPLE_BYTES],
+                                 sample ? sample(r, c) : tile_sample(seed, r, c));
     ASSERT_EQ(pwrite(fd, row.data(), row.size(), r * row_bytes), static_cast<ssize_t>(row.size()));
   }
   if (full_rows > end_row) {
@@ -225,50 +219,41 @@ void write_tile(const std::string &path, int seed, int cols, int first_row, int 
 }
 
 int mem_value(int seed, int record, int column) {
-  uint32_t h = mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ mix(record * 211U + column));
+  uint32_t h =
+      sample::mix(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ sample::mix(record * 211U + column));
   if (h % 11 == 0) return -9999;
   return static_cast<int>(h % 30000) + record * 3 + column;
 }
 
 std::string MemFile::build() const {
-  std::string text;
-  // Header: twelve fields, 84 passed over, the count, 80 passed over, flags, 584 passed over.
-  std::string header =
-      "564042"
-      "00001"
-      "0001"
-      "0002"
-      "0003"
-      "001"
-      "002"
-      "0000001"
-      "0000002"
-      "0000003"
-      "0000004"
-      "1";
-  header += std::string(84, 'x');
-  char count[8];
-  std::snprintf(count, sizeof count, "%3d", record_count);
-  header += std::string(count).substr(0, 3);
-  header += std::string(80, 'y');
-  header += flags.substr(0, 200);
-  header.resize(425, ' ');
-  header += std::string(584, 'z');
-  text += header + "\r\n";
-  for (int a = 0; a < 200; a++) {
-    char head[16];
-    std::snprintf(head, sizeof head, "564042%3d", a + 1);
-    std::string rec = head;
-    for (int i = 0; i < 200; i++) {
-      if (field) {
-        rec += field(a, i);
-      } else {
-        char v[16];
-        std::snprintf(v, sizeof v, "%5d", mem_value(seed, a, i));
-        rec += v;
-      }
+  const int code = 564042;
+  std::string text(GSI_MESH_FILE_SIZE, ' ');
+  // Header: twelve fields that are read and dropped, the count and the flags from the file
+  // asked for, and letters in every stretch the reader passes over, so that a reader that
+  // looked at one would show it.
+  char *header = &text[0];
+  const int fields[GSI_MESH_HEADER_FIELDS] = {code, 1, 1, 2, 3, 1, 2, 1, 2, 3, 4, 1};
+  EXPECT_TRUE(sample::mem_header_record(header, fields, record_count, flags)) << record_count;
+  int fields_end = 0;
+  for (int width : gsi_mesh_header_widths) fields_end += width;
+  std::memset(header + fields_end, 'x', GSI_MESH_COUNT_AT - fields_end);
+  const int count_end = GSI_MESH_COUNT_AT + GSI_MESH_COUNT_WIDTH;
+  std::memset(header + count_end, 'y', GSI_MESH_FLAGS_AT - count_end);
+  const int flags_end = GSI_MESH_FLAGS_AT + GSI_MESH_SIZE;
+  std::memset(header + flags_end, 'z', GSI_MESH_RECORD_CHARS - flags_end);
+
+  int32_t values[GSI_MESH_SIZE];
+  for (int a = 0; a < GSI_MESH_SIZE; a++) {
+    char *record = &text[static_cast<size_t>(a + 1) * GSI_MESH_RECORD_SIZE];
+    for (int i = 0; i < GSI_MESH_SIZE; i++) values[i] = field ? 0 : mem_value(seed, a, i);
+    EXPECT_TRUE(sample::mem_data_record(record, code, a + 1, values));
+    if (!field) continue;
+    for (int i = 0; i < GSI_MESH_SIZE; i++) {
+      const std::string f = field(a, i);
+      EXPECT_EQ(f.size(), static_cast<size_t>(GSI_MESH_VALUE_WIDTH));
+      std::memcpy(record + GSI_MESH_VALUES_AT + GSI_MESH_VALUE_WIDTH * i, f.data(),
+                  std::min(f.size(), static_cast<size_t>(GSI_MESH_VALUE_WIDTH)));
     }
-    text += rec + "\r\n";
   }
   return text;
 }

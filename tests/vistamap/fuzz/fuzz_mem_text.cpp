@@ -21,9 +21,10 @@ class Nobody : public forms::Responder {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   std::string corpus = fuzzseed::prepare(argc, argv, MEMFileMax + 4096);
-  fuzzseed::seed(corpus, {{"crlf.MEM", fuzzseed::mem_text(0, "\r\n")},
-                          {"lf.MEM", fuzzseed::mem_text(5000, "\n")},
-                          {"short.MEM", fuzzseed::mem_text(9, "\r\n").substr(0, 1011 * 120)}});
+  fuzzseed::seed(
+      corpus, {{"crlf.MEM", fuzzseed::mem_text(0, "\r\n")},
+               {"lf.MEM", fuzzseed::mem_text(5000, "\n")},
+               {"short.MEM", fuzzseed::mem_text(9, "\r\n").substr(0, GSI_MESH_RECORD_SIZE * 120)}});
   return 0;
 }
 

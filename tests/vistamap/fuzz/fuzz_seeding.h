@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/gsi_mem_writer.h"
+
 namespace fuzzseed {
 
 // Adds -max_len when the command line has none, and returns the corpus folder (the first
@@ -49,19 +51,13 @@ inline void seed(const std::string &folder,
   for (const auto &s : seeds) std::ofstream(folder + "/" + s.first, std::ios::binary) << s.second;
 }
 
-// A GSI mesh file: a header line, then 200 lines of 9 characters and 200 fields.
+// A GSI mesh file as the sample-data maker writes it, its lines ended by eol instead of CR LF.
 inline std::string mem_text(int base, const char *eol) {
-  std::string text = std::string(1009, ' ') + eol;
-  char field[16];
-  for (int i = 0; i < 200; ++i) {
-    snprintf(field, sizeof field, "%6d%3d", 0, i + 1);
-    text += field;
-    for (int j = 0; j < 200; ++j) {
-      snprintf(field, sizeof field, "%5d", (base + i * 37 + j * 11) % 20000 - 9999);
-      text += field;
-    }
-    text += eol;
-  }
+  const std::string made = sample::mem_file_text(
+      0, [base](int i, int j) { return (base + i * 37 + j * 11) % 20000 - 9999; });
+  std::string text;
+  for (size_t at = 0; at < made.size(); at += GSI_MESH_RECORD_SIZE)
+    text += made.substr(at, GSI_MESH_RECORD_CHARS) + eol;
   return text;
 }
 

@@ -148,16 +148,12 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   TempDir dir;
   // All 33 tiles, real sizes, sparse: a full build that takes long enough to press Abort.
   make_dirs(dir / "tiles/deep");
-  for (const char *n : {"N90", "N40", "S10"})
-    for (const char *w : {"W180", "W140", "W100", "W060", "W020", "E020", "E060", "E100", "E140"}) {
-      std::string path = dir / (std::string("tiles/deep/") + w + n + ".DEM");
-      write_file(path, std::string("\x01\x00", 2));
-      fs::resize_file(path, 57600000);
-    }
-  for (const char *w : {"W180", "W120", "W060", "W000", "E060", "E120"}) {
-    std::string path = dir / (std::string("tiles/") + w + "S60.DEM");
-    write_file(path, "");
-    fs::resize_file(path, 51840000);
+  for (const sample::TileSpec &tile : sample::tile_specs()) {
+    const bool polar = tile.north == -60;
+    std::string path = dir / ((polar ? "tiles/" : "tiles/deep/") + sample::gtopo30_tile_name(tile));
+    write_file(path, polar ? std::string() : tile_bytes({256}));
+    fs::resize_file(path,
+                    static_cast<uintmax_t>(tile.rows()) * tile.columns() * GTOPO30_SAMPLE_BYTES);
   }
 
   std::string program = std::string(TEST_BIN_DIR) + "/vistamap";

@@ -9,7 +9,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "orogena/sources/gsi_mem.h"
+#include "tools/gsi_mem_writer.h"
 
 static int g_messages;
 static void count_message(const char *, const char *) {
@@ -17,30 +20,14 @@ static void count_message(const char *, const char *) {
 }
 static LWMessageFuncs g_message_funcs = {count_message, count_message, nullptr};
 
-static const size_t kRecord = GSI_MESH_RECORD_SIZE, kGood = kRecord * 201;
+static const size_t kGood = GSI_MESH_FILE_SIZE;
 
 // A well-formed file of 200 records.
 static char *make_good_file(void) {
+  const std::string made = sample::mem_file_text(
+      564042, [](int a, int i) { return (int32_t)(((a + 1) * 37 + i * 11) % 4000) - 100; });
   char *text = (char *)malloc(kGood);
-  memset(text, ' ', kGood);
-  memcpy(text, "564042", 6);
-  memcpy(text + 142, "200", 3);
-  memset(text + 225, '1', 200);
-  for (size_t a = 0; a <= 200; a++) {
-    char *rec = text + a * kRecord;
-    if (a > 0) {
-      char head[16];
-      snprintf(head, sizeof head, "564042%3zu", a);
-      memcpy(rec, head, 9);
-      for (int i = 0; i < 200; i++) {
-        char v[8];
-        snprintf(v, sizeof v, "%5d", (int)((a * 37 + i * 11) % 4000) - 100);
-        memcpy(rec + 9 + 5 * i, v, 5);
-      }
-    }
-    rec[1009] = '\r';
-    rec[1010] = '\n';
-  }
+  memcpy(text, made.data(), kGood);
   return text;
 }
 
