@@ -4,6 +4,7 @@
 #ifndef MODELER_MESH_MESH_SAVE_H
 #define MODELER_MESH_MESH_SAVE_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,35 @@ class SaveFile {
  private:
   PlatformReplace file_;
   std::string path_;
+};
+
+// Bytes on their way to a save file, gathered and written a megabyte at a time: far fewer
+// writes than one per line or triangle. A failed write stays in the stream's error state for
+// the commit to find. The writers append to `bytes_` and end each piece with piece_done().
+class SaveBuffer {
+ public:
+  // LARGEST_PIECE: the most one piece adds, so that the buffer never grows past its reserve.
+  SaveBuffer(std::FILE *stream, std::size_t largest_piece) : stream_(stream) {
+    bytes_.reserve(kFlushAt + largest_piece);
+  }
+  SaveBuffer(const SaveBuffer &) = delete;
+  SaveBuffer &operator=(const SaveBuffer &) = delete;
+  ~SaveBuffer() { flush(); }
+
+  void piece_done() {
+    if (bytes_.size() >= kFlushAt) flush();
+  }
+  void flush() {
+    if (!bytes_.empty()) std::fwrite(bytes_.data(), 1, bytes_.size(), stream_);
+    bytes_.clear();
+  }
+
+ protected:
+  std::string bytes_;
+
+ private:
+  static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
+  std::FILE *stream_;
 };
 
 // Commits files that belong together: all or none replace their targets.

@@ -16,32 +16,22 @@ namespace {
 
 // Text goes through a large buffer; numbers are formatted with to_chars, the shortest form
 // that reads back to the same value.
-class TextOut {
+class TextOut : public SaveBuffer {
  public:
-  explicit TextOut(std::FILE *stream) : stream_(stream) { buffer_.reserve(kFlushAt + 256); }
-  ~TextOut() { flush(); }
-  void text(const char *s) { buffer_ += s; }
-  void text(const std::string &s) { buffer_ += s; }
-  void space() { buffer_ += ' '; }
+  explicit TextOut(std::FILE *stream) : SaveBuffer(stream, 256) {}
+  void text(const char *s) { bytes_ += s; }
+  void text(const std::string &s) { bytes_ += s; }
+  void space() { bytes_ += ' '; }
   void end_line() {
-    buffer_ += '\n';
-    if (buffer_.size() >= kFlushAt) flush();
+    bytes_ += '\n';
+    piece_done();
   }
   template <class T>
   void number(T value) {
     char digits[32];
     std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-    buffer_.append(digits, r.ptr);
+    bytes_.append(digits, r.ptr);
   }
-  void flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
-  std::FILE *stream_;
-  std::string buffer_;
 };
 
 // OBJ and MTL names end at white space: surface names become single UTF-8 words, kept

@@ -69,17 +69,16 @@ void put_float(unsigned char *at, float v) {
   std::memcpy(at, &v, 4);  // little-endian on every machine we build for
 }
 
-class TriangleOut {
+class TriangleOut : public SaveBuffer {
  public:
-  explicit TriangleOut(std::FILE *stream) : stream_(stream) { buffer_.reserve(kFlushAt + 50); }
-  ~TriangleOut() { flush(); }
+  explicit TriangleOut(std::FILE *stream) : SaveBuffer(stream, 50) {}
   void triangle(const float *a, const float *b, const float *c) {
     Vec u{double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
     Vec v{double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
     Vec n = unit(cross(u, v));
-    std::size_t at = buffer_.size();
-    buffer_.resize(at + 50);
-    unsigned char *o = buffer_.data() + at;
+    std::size_t at = bytes_.size();
+    bytes_.resize(at + 50);
+    unsigned char *o = reinterpret_cast<unsigned char *>(&bytes_[at]);
     put_float(o, float(n.x));
     put_float(o + 4, float(n.y));
     put_float(o + 8, float(n.z));
@@ -89,17 +88,8 @@ class TriangleOut {
       put_float(o + 36 + 4 * k, c[k]);
     }
     o[48] = o[49] = 0;
-    if (buffer_.size() >= kFlushAt) flush();
+    piece_done();
   }
-  void flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
-  std::FILE *stream_;
-  std::vector<unsigned char> buffer_;
 };
 
 std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
