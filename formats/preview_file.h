@@ -42,6 +42,13 @@ extern "C" {
 #define PREVIEW_NAME_MEM50 "DEMPrev_MEM50.raw"
 #define PREVIEW_NAME_GTOPO30 "DEMPrev_GTOPO30.raw"
 
+/* The GSI window, whole degrees: columns 0..4096 run from its west edge to its east edge,
+ * rows 0..4096 from its north edge to its south edge. */
+#define PREVIEW_GSI_WEST 124
+#define PREVIEW_GSI_EAST 158
+#define PREVIEW_GSI_SOUTH 24
+#define PREVIEW_GSI_NORTH 46
+
 /* Degrees per row and per column. */
 #define PREVIEW_GSI_LAT_STEP 0.00537109375 /* 22 / 4096 */
 #define PREVIEW_GSI_LON_STEP 0.00830078125 /* 34 / 4096 */

@@ -51,10 +51,14 @@ struct MapKind {
   int width, height;       /* of the map in the picture */
 };
 
-const MapKind kGtopo30Map = {
-    DATA_TYPE_GTOPO30, -180, 180, -90, 90, 15.625, 0, 9770.0, 40.0, 5500.0, 2048, 1024};
-const MapKind kGsiMap = {
-    DATA_TYPE_GSI_MEM, 124, 158, 24, 46, 11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
+// One map a row, its fields in the record's order.
+// clang-format off
+const MapKind kGtopo30Map = {DATA_TYPE_GTOPO30, -180, 180, -90, 90,
+                             15.625, 0, 9770.0, 40.0, 5500.0, 2048, 1024};
+const MapKind kGsiMap = {DATA_TYPE_GSI_MEM, PREVIEW_GSI_WEST, PREVIEW_GSI_EAST,
+                         PREVIEW_GSI_SOUTH, PREVIEW_GSI_NORTH,
+                         11.71875, 1, 650.0, 8.0, 2600.0, 2048, 1325};
+// clang-format on
 
 // Reads the four numbers after argv[i], leaving i on the last one read; false, with i on the
 // first that is not a finite number, when one is not.

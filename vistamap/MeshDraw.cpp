@@ -10,12 +10,16 @@
 TMeshRect MeshRect(int p, int u) {
   TMeshRect r;
   // The image holds first-order meshes u = 24..57 (124..158 E) west to east and p = 68..36
-  // (46..24 N) north to south, each an equal share of the side.
+  // (46..24 N) north to south, each an equal share of the side: a mesh's u is the longitude of
+  // its west edge less 100, its p the latitude of its south edge times 1.5.
+  const int west_u = PREVIEW_GSI_WEST - 100, north_p = PREVIEW_GSI_NORTH * 3 / 2;
+  const double across = PREVIEW_GSI_EAST - PREVIEW_GSI_WEST;            // 34 meshes
+  const double down = (PREVIEW_GSI_NORTH - PREVIEW_GSI_SOUTH) * 3 / 2;  // 33 meshes
   const double side = PREVIEW_SIDE;
-  r.x0 = RoundHalfAway((u - 24) * side / 34.0);
-  r.x1 = RoundHalfAway((u - 23) * side / 34.0);
-  r.y0 = RoundHalfAway((68 - p) * side / 33.0);
-  r.y1 = RoundHalfAway((69 - p) * side / 33.0);
+  r.x0 = RoundHalfAway((u - west_u) * side / across);
+  r.x1 = RoundHalfAway((u - west_u + 1) * side / across);
+  r.y0 = RoundHalfAway((north_p - 1 - p) * side / down);
+  r.y1 = RoundHalfAway((north_p - p) * side / down);
   if (r.x0 < 0) r.x0 = 0;
   if (r.y0 < 0) r.y0 = 0;
   if (r.x1 > PREVIEW_SIDE - 1) r.x1 = PREVIEW_SIDE - 1;
