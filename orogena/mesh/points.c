@@ -17,18 +17,6 @@ static double ramp_component(const ImportContext *ctx, double t, int component) 
   return lo + (s - (double)k) * (hi - lo);
 }
 
-static void find_elevation_range(ImportContext *ctx, MeshBuild *build) {
-  build->elev_min = 9.9e30;
-  build->elev_max = -9.9e30;
-  for (int32_t c = 0; c < ctx->grid_cols; c++)
-    for (int32_t r = 0; r < ctx->grid_rows; r++) {
-      if (ctx->grid_count[c][r] <= 0) continue;
-      double v = ctx->grid_sum[c][r];
-      if (v > build->elev_max) build->elev_max = v;
-      if (v < build->elev_min) build->elev_min = v;
-    }
-}
-
 /* v is the raw mean, or -1.0 for a position without data. */
 static void set_point_color(ImportContext *ctx, MeshBuild *build, LWPntID point, double v) {
   if (point == NULL) return;
@@ -162,31 +150,33 @@ static int coordinate_ok(double v) {
   return isfinite(v) && fabs(v) <= (double)FLT_MAX;
 }
 
-static void elevation_extremes(const ImportContext *ctx, double e[3], int *count) {
-  double lo = 0.0, hi = 0.0;
+// The lowest and highest mean of the positions with data, in one pass over the grid for both
+// the range check and the vertex colours. Returns 0, leaving *lo and *hi as they were, when no
+// position has data.
+static int find_elevation_range(const ImportContext *ctx, double *lo, double *hi) {
   int found = 0;
   for (int32_t c = 0; c < ctx->grid_cols; c++)
     for (int32_t r = 0; r < ctx->grid_rows; r++) {
       if (ctx->grid_count[c][r] <= 0) continue;
       double v = ctx->grid_sum[c][r];
-      if (!found || v < lo) lo = v;
-      if (!found || v > hi) hi = v;
+      if (!found || v < *lo) *lo = v;
+      if (!found || v > *hi) *hi = v;
       found = 1;
     }
-  *count = 0;
-  if (found) {
-    e[(*count)++] = lo;
-    e[(*count)++] = hi;
-  }
-  if (ctx->make_sea_polygon) e[(*count)++] = ctx->sea_level;
+  return found;
 }
 
 /* 1 when every position the point pass would make is a finite single-precision number;
- * build_mesh refuses the scale with a message otherwise, before the edit begins. */
-static int positions_in_range(const ImportContext *ctx) {
+ * build_mesh refuses the scale with a message otherwise, before the edit begins. FOUND says
+ * whether LO and HI, the range of the means, exist. */
+static int positions_in_range(const ImportContext *ctx, int found, double lo, double hi) {
   double e[3];
-  int count;
-  elevation_extremes(ctx, e, &count);
+  int count = 0;
+  if (found) {
+    e[count++] = lo;
+    e[count++] = hi;
+  }
+  if (ctx->make_sea_polygon) e[count++] = ctx->sea_level;
   if (ctx->coordinate_mode == COORDINATE_GEOCENTRIC) {
     // Each coordinate is the radius times sines and cosines.
     for (int i = 0; i < count; i++)
@@ -225,7 +215,6 @@ static LWPntID *alloc_point_ids(const ImportContext *ctx) {
 static int make_geometry(ImportContext *ctx, MeshBuild *build) {
   build->point_ids = alloc_point_ids(ctx);
   if (build->point_ids == NULL) return RESULT_NO_MEMORY;
-  if (ctx->make_vertex_colors) find_elevation_range(ctx, build);
   int rc;
   switch (ctx->coordinate_mode) {
     case COORDINATE_PROJECTION:
@@ -244,11 +233,13 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
 
 int build_mesh(ImportContext *ctx) {
   if (ctx->mod_command == NULL || ctx->mod_command->editBegin == NULL) return RESULT_NO_LOCAL;
-  if (!positions_in_range(ctx)) {
+  // Without data the range stays empty; no point then takes a colour from it.
+  MeshBuild build = {NULL, NULL, 9.9e30, -9.9e30};
+  const int found = find_elevation_range(ctx, &build.elev_min, &build.elev_max);
+  if (!positions_in_range(ctx, found, build.elev_min, build.elev_max)) {
     show_error(ctx, "Scale too large.", "Positions would lie beyond what a mesh can hold.");
     return RESULT_REPORTED;
   }
-  MeshBuild build = {NULL, NULL, 0.0, 0.0};
   build.edit = ctx->mod_command->editBegin(0, 0, 1);
   if (build.edit == NULL) return RESULT_NO_LOCAL;
   int rc = make_geometry(ctx, &build);
