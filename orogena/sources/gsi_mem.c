@@ -14,8 +14,10 @@ int read_gsi_mem(ImportContext *ctx) {
   const double west = lon - lon_w / 2, east = lon + lon_w / 2;
   const double south = lat - lat_w / 2, north = lat + lat_w / 2;
   // Meshes are 1/8 degree by 1/12 degree; the far edges take one mesh beyond them.
-  const int64_t x0 = trunc_i32(west * 8), x1 = 1 - (int64_t)trunc_i32(east * -8);
-  const int64_t y0 = trunc_i32(south * 12), y1 = 1 - (int64_t)trunc_i32(north * -12);
+  const int64_t x0 = trunc_i32(west * GSI_MESHES_PER_DEGREE_LON),
+                x1 = 1 - (int64_t)trunc_i32(east * -GSI_MESHES_PER_DEGREE_LON);
+  const int64_t y0 = trunc_i32(south * GSI_MESHES_PER_DEGREE_LAT),
+                y1 = 1 - (int64_t)trunc_i32(north * -GSI_MESHES_PER_DEGREE_LAT);
 
   monitor_begin(ctx, (unsigned int)(x1 - x0 + 1));
   for (int64_t x = x0; x <= x1; x++) {
@@ -180,13 +182,15 @@ int accumulate_mem(ImportContext *ctx, int x, int y) {
   // A sample row's place depends on j alone: worked out once per mesh, not once per column.
   int32_t grid_row[GSI_MESH_SIZE], tex_row[GSI_MESH_SIZE];
   for (int j = 0; j < GSI_MESH_SIZE; j++) {
-    double v = (y - 12 * south + 0.005 * j) / (12 * lat_w);
+    double v =
+        (y - GSI_MESHES_PER_DEGREE_LAT * south + 0.005 * j) / (GSI_MESHES_PER_DEGREE_LAT * lat_w);
     grid_row[j] = index_in(v * (rows - 1) + 0.5, rows);
     tex_row[j] = texture ? index_in(v * (size - 1) + 0.5, size) : -1;
   }
 
   for (int k = 0; k < GSI_MESH_SIZE; k++) {
-    double u = (x - 8 * west + 0.005 * k) / (8 * lon_w);
+    double u =
+        (x - GSI_MESHES_PER_DEGREE_LON * west + 0.005 * k) / (GSI_MESHES_PER_DEGREE_LON * lon_w);
     int32_t col = index_in(u * (cols - 1) + 0.5, cols);
     if (col < 0) continue;  // this sample column adds nothing to either grid
     const int32_t *elev = ctx->mem_elev[k];
