@@ -13,7 +13,6 @@
 // C++ runtime in it would cost each of them its load at start-up.
 struct platform_find {
   DIR *dir;
-  char *directory;  // as given, up to and with its last separator; "" is the working directory
   char *name_pattern;
 };
 
@@ -57,17 +56,10 @@ bool entry_is_dir(const platform_find &find, const dirent *d) {
   if (d->d_type == DT_DIR) return true;
   if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return false;
 #endif
-  // Links count as what they point to; a dangling link is not a directory.
+  // Links count as what they point to; a dangling link is not a directory. The name is looked
+  // up in the open listing's folder, so no path need be put together.
   struct stat st;
-  if (find.directory[0] == '\0') return stat(d->d_name, &st) == 0 && S_ISDIR(st.st_mode);
-  const size_t dir_len = std::strlen(find.directory), name_len = std::strlen(d->d_name);
-  char *path = static_cast<char *>(std::malloc(dir_len + name_len + 1));
-  if (path == nullptr) return false;
-  std::memcpy(path, find.directory, dir_len);
-  std::memcpy(path + dir_len, d->d_name, name_len + 1);
-  const bool is_dir = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-  std::free(path);
-  return is_dir;
+  return fstatat(dirfd(find.dir), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Gives the next entry whose name matches; false at the end of the listing.
@@ -90,14 +82,17 @@ extern "C" platform_find *platform_find_first(const char *pattern, platform_dir_
   const char *last_sep = std::strrchr(pattern, PLATFORM_SEP);
   auto *find = static_cast<platform_find *>(std::calloc(1, sizeof(platform_find)));
   if (find == nullptr) return nullptr;
+  // The folder as given, up to and with its last separator; none is the working directory.
   const size_t dir_len = last_sep != nullptr ? static_cast<size_t>(last_sep - pattern) + 1 : 0;
-  find->directory = strndup(pattern, dir_len);
+  char *directory = dir_len != 0 ? strndup(pattern, dir_len) : nullptr;
   find->name_pattern = strdup(pattern + dir_len);
-  if (find->directory == nullptr || find->name_pattern == nullptr) {
+  if ((dir_len != 0 && directory == nullptr) || find->name_pattern == nullptr) {
+    std::free(directory);
     platform_find_close(find);
     return nullptr;
   }
-  find->dir = opendir(dir_len == 0 ? "." : find->directory);
+  find->dir = opendir(directory != nullptr ? directory : ".");
+  std::free(directory);
   if (find->dir == nullptr || !next_match(*find, entry)) {
     platform_find_close(find);
     return nullptr;
@@ -113,7 +108,6 @@ extern "C" int platform_find_next(platform_find *find, platform_dir_entry *entry
 extern "C" void platform_find_close(platform_find *find) {
   if (find == nullptr) return;
   if (find->dir != nullptr) closedir(find->dir);
-  std::free(find->directory);
   std::free(find->name_pattern);
   std::free(find);
 }
