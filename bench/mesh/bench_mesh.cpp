@@ -20,26 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "modeler/mesh/host_mesh.h"
 #include "orogena/core/import_context.h"
 #include "orogena/core/module_state.h"
-
-static double now_ms() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-static double cpu_ms() {
-  struct timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-static double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 static long rss_kib() {
   FILE *f = fopen("/proc/self/statm", "r");

@@ -23,29 +23,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/window/mesh_view.h"
 
 void fl_open_display();
 
 namespace {
-
-double now_ms() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-double cpu_ms() {
-  struct timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Hills on a 20 km square, sea where they dip below 0; as a run builds it.
 modeler::HostMesh *make_terrain(int n, bool geocentric) {

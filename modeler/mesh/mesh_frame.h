@@ -1,5 +1,6 @@
 /*
- * mesh_frame.h - the host's mesh as the saved files see it (private to modeler/mesh).
+ * mesh_frame.h - the host's mesh as the saved files see it (private to modeler/mesh, but for
+ * the 3D view's triangles, which turn the same way).
  *
  * The host's frame is left-handed: x east, y up, z north on a terrain, and a polygon's front
  * is the side its corners run clockwise seen from. Every saved file is right-handed with

@@ -52,7 +52,8 @@ bool commit_files(SaveFile *const *files, int count, std::string *error) {
 }
 
 std::string texture_for_save(const HostMesh &mesh, std::vector<std::string> *notes) {
-  if (mesh.texture_path.empty()) return "";
+  // Without a UV map the texture has nothing to be bound to.
+  if (mesh.texture_path.empty() || first_vmap(mesh, LWVMAP_TXUV) == nullptr) return "";
   if (texture_present(mesh.texture_path)) return mesh.texture_path;
   notes->push_back("texture " + mesh.texture_path + " is missing: the mesh is saved without it");
   return "";

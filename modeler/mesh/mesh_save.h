@@ -73,7 +73,8 @@ class SaveBuffer {
 // Commits files that belong together: all or none replace their targets.
 bool commit_files(SaveFile *const *files, int count, std::string *error);
 
-// The texture the saved files use: the mesh's, when it is there; otherwise empty, with a note.
+// The texture the saved files use: the mesh's, when it is there and the mesh has a UV map to
+// bind it to; otherwise empty (with a note when the file is missing).
 std::string texture_for_save(const HostMesh &mesh, std::vector<std::string> *notes);
 
 }  // namespace modeler

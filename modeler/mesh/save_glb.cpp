@@ -286,9 +286,7 @@ bool build_model(const HostMesh &mesh, const std::string &texture, tinygltf::Mod
 bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::string> *notes,
               std::string *error) {
   tinygltf::Model model;
-  // A texture needs the UV map to be bound to.
-  const std::string texture =
-      first_vmap(mesh, LWVMAP_TXUV) != nullptr ? texture_for_save(mesh, notes) : std::string();
+  const std::string texture = texture_for_save(mesh, notes);
   if (!build_model(mesh, texture, &model, notes, error)) {
     *error = "cannot save " + path + ": " + *error;
     return false;

@@ -209,14 +209,12 @@ bool save_obj(const HostMesh &mesh, const std::string &path, std::vector<std::st
   const VertexMap *rgb = first_vmap(mesh, LWVMAP_RGB);
   const bool vertex_colours = rgb != nullptr && rgb->dim >= 3;
   std::string texture;
-  if (first_vmap(mesh, LWVMAP_TXUV) != nullptr) {
-    std::string found = texture_for_save(mesh, notes);
-    if (!found.empty()) {
-      texture = texture_reference(found, mtl_path);
-      if (texture.empty())
-        notes->push_back("texture " + found + " cannot be named in " + mtl_path +
-                         ": the mesh is saved without it");
-    }
+  const std::string found = texture_for_save(mesh, notes);
+  if (!found.empty()) {
+    texture = texture_reference(found, mtl_path);
+    if (texture.empty())
+      notes->push_back("texture " + found + " cannot be named in " + mtl_path +
+                       ": the mesh is saved without it");
   }
 
   // Both files are complete before either replaces its target, so that a failed save never

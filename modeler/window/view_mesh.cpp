@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "modeler/mesh/mesh_frame.h"
 #include "modeler/mesh/mesh_store.h"
 
 namespace modeler {
@@ -218,20 +219,15 @@ ViewMesh view_mesh_build(const HostMesh *host) {
     total += per_surface[s];
   }
   view.triangles.resize(total);
-  std::size_t corner = 0;
-  for (std::size_t p = 0; p < polygons; p++) {
-    const std::size_t s = std::min<std::size_t>(mesh.polygon_surfaces[p], surfaces);
-    const int corners = mesh.corner_counts[p];
-    const std::uint32_t first = mesh.corners[corner];
-    for (int k = 1; k + 1 < corners; k++) {
-      // The host's frame is left-handed and the local one right-handed: the corners' order
-      // turns too, so that a face keeps facing the same side.
-      view.triangles[at[s]++] = first;
-      view.triangles[at[s]++] = mesh.corners[corner + k + 1];
-      view.triangles[at[s]++] = mesh.corners[corner + k];
-    }
-    corner += static_cast<std::size_t>(corners);
-  }
+  // The host's frame is left-handed and the local one right-handed: the corners' order turns
+  // too, as in the saved files, so that a face keeps facing the same side.
+  for_each_saved_triangle(
+      mesh, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint16_t surface) {
+        std::size_t &w = at[std::min<std::size_t>(surface, surfaces)];
+        view.triangles[w++] = a;
+        view.triangles[w++] = b;
+        view.triangles[w++] = c;
+      });
   /* --- Coarse levels, finest first so that each can be checked against the next finer --- */
   float low[3], high[3];
   for (int k = 0; k < 3; k++) low[k] = high[k] = view.ground[k];
