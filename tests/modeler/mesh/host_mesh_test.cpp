@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/modeler/mesh/gltf_data.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
@@ -222,18 +223,6 @@ TEST(HostMeshSave, ObjMaterialNamesStayOneWord) {
 }
 
 /* ---- GLB ------------------------------------------------------------------------------- */
-
-namespace {
-
-template <class T>
-const T *accessor_data(const tinygltf::Model &model, int index) {
-  const tinygltf::Accessor &a = model.accessors.at(index);
-  const tinygltf::BufferView &v = model.bufferViews.at(a.bufferView);
-  return reinterpret_cast<const T *>(model.buffers.at(v.buffer).data.data() + v.byteOffset +
-                                     a.byteOffset);
-}
-
-}  // namespace
 
 TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   TempDir dir;

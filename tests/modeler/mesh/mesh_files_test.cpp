@@ -16,6 +16,7 @@
 #include <map>
 
 #include "modeler/mesh/host_mesh.h"
+#include "tests/modeler/mesh/gltf_data.h"
 #include "tests/modeler/mesh/terrain_fixture.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
@@ -82,14 +83,6 @@ struct Obj {
     return none;
   }
 };
-
-template <class T>
-const T *accessor_data(const tinygltf::Model &model, int index) {
-  const tinygltf::Accessor &a = model.accessors.at(index);
-  const tinygltf::BufferView &v = model.bufferViews.at(a.bufferView);
-  return reinterpret_cast<const T *>(model.buffers.at(v.buffer).data.data() + v.byteOffset +
-                                     a.byteOffset);
-}
 
 struct Glb {
   tinygltf::Model model;
