@@ -2,14 +2,13 @@
 #include "tools/save_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,18 +20,11 @@ TEST(SaveFile, AFailedWriteSaysWhyAndKeepsTheEarlierFile) {
   const std::string big(100000, 'x');
   std::string error;
   {
-    struct rlimit saved, small;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    small = saved;
-    small.rlim_cur = 50000;
-    void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
+    test_support::FileSizeLimit limit(50000);
     sample::SaveFile file;
     ASSERT_TRUE(file.open(path, &error)) << error;
     file.write(big.data(), big.size());
     EXPECT_FALSE(file.commit(&error));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old);
   }
   EXPECT_EQ(error, path + ": cannot write: File too large");
   EXPECT_EQ(test_support::read_file(path), "earlier");

@@ -1,9 +1,8 @@
 // The main window and the run control around a build, in the headless backend.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "support.h"
+#include "tests/support/limits.h"
 #include "vistamap/FileUtil.h"
 
 using namespace vmtest;
@@ -173,15 +172,10 @@ TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
   write_file(dir / "out.raw", "the preview of yesterday");
 
   // Files may not grow past 1 MiB: the 16 MiB image cannot be written.
-  struct rlimit old_limit;
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 1 << 20;
-  signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  s.make();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, SIG_DFL);
+  {
+    test_support::FileSizeLimit limit(1 << 20);
+    s.make();
+  }
 
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtError);

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/modeler/mesh/gltf_data.h"
+#include "tests/support/files.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,10 +83,7 @@ MeshPtr patch_mesh() {
   return mesh;
 }
 
-std::string read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 }  // namespace
 
@@ -222,18 +221,6 @@ TEST(HostMeshSave, ObjMaterialNamesStayOneWord) {
 }
 
 /* ---- GLB ------------------------------------------------------------------------------- */
-
-namespace {
-
-template <class T>
-const T *accessor_data(const tinygltf::Model &model, int index) {
-  const tinygltf::Accessor &a = model.accessors.at(index);
-  const tinygltf::BufferView &v = model.bufferViews.at(a.bufferView);
-  return reinterpret_cast<const T *>(model.buffers.at(v.buffer).data.data() + v.byteOffset +
-                                     a.byteOffset);
-}
-
-}  // namespace
 
 TEST(HostMeshSave, GlbReadsBackAsAValidAsset) {
   TempDir dir;
@@ -376,13 +363,13 @@ TEST(HostMeshSave, AFailedSaveLeavesTheEarlierFileWhole) {
     std::string path = dir.file(name), error;
     ASSERT_TRUE(modeler::mesh_save(small.get(), path, &error)) << error;
     std::vector<std::string> before_names = names_in(dir.path());
-    std::string before = read_all(path);
+    std::string before = read_file(path);
     {
       FileSizeLimit limit(64 * 1024);
       EXPECT_FALSE(modeler::mesh_save(big.get(), path, &error));
     }
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(read_all(path), before);
+    EXPECT_EQ(read_file(path), before);
     EXPECT_EQ(names_in(dir.path()), before_names) << "no staged file is left behind";
   }
 }
@@ -417,5 +404,5 @@ TEST(HostMeshSave, ALinkIsSavedThrough) {
   std::string error;
   ASSERT_TRUE(modeler::mesh_save(mesh.get(), link, &error)) << error;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(read_all(target).substr(0, 4), "glTF");
+  EXPECT_EQ(read_file(target).substr(0, 4), "glTF");
 }

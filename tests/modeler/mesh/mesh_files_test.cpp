@@ -16,7 +16,9 @@
 #include <map>
 
 #include "modeler/mesh/host_mesh.h"
+#include "tests/modeler/mesh/gltf_data.h"
 #include "tests/modeler/mesh/terrain_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,10 +30,7 @@ namespace {
 constexpr int kHigh = 5 * tf::kSide + 5;                    // point index of the high corner
 constexpr int kFlat = tf::kFlatC * tf::kSide + tf::kFlatR;  // point on flat land
 
-std::string read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 bool save(const modeler::HostMesh *mesh, const std::string &path,
           std::vector<std::string> *notes = nullptr, double base = -1.0) {
@@ -83,14 +82,6 @@ struct Obj {
   }
 };
 
-template <class T>
-const T *accessor_data(const tinygltf::Model &model, int index) {
-  const tinygltf::Accessor &a = model.accessors.at(index);
-  const tinygltf::BufferView &v = model.bufferViews.at(a.bufferView);
-  return reinterpret_cast<const T *>(model.buffers.at(v.buffer).data.data() + v.byteOffset +
-                                     a.byteOffset);
-}
-
 struct Glb {
   tinygltf::Model model;
   bool read(const std::string &path) {
@@ -126,7 +117,7 @@ struct Glb {
 struct Stl {
   std::vector<std::array<float, 9>> triangles;
   bool read(const std::string &path) {
-    std::string bytes = read_all(path);
+    std::string bytes = read_file(path);
     if (bytes.size() < 84 || bytes.compare(0, 5, "solid") == 0) return false;
     std::uint32_t count;
     std::memcpy(&count, bytes.data() + 80, 4);
@@ -318,7 +309,7 @@ TEST(MeshFiles, TheRunsTextureIsReferencedAndBound) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_NE(notes[0].find("tex.bmp"), std::string::npos) << notes[0];
   EXPECT_EQ(notes[0].find('\n'), std::string::npos);
-  EXPECT_EQ(read_all(dir.file("u.mtl")).find("map_Kd"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("u.mtl")).find("map_Kd"), std::string::npos);
   Glb without;
   ASSERT_TRUE(without.read(dir.file("u.glb")));
   EXPECT_TRUE(without.model.images.empty());
@@ -489,7 +480,7 @@ TEST(MeshFiles, AFailureOnTheMaterialLibraryKeepsTheOldPair) {
   const std::string obj = dir.file("t.obj"), mtl = dir.file("t.mtl");
   tf::MeshPtr small = tf::build();
   ASSERT_TRUE(save(small.get(), obj));
-  const std::string old_obj = read_all(obj), old_mtl = read_all(mtl);
+  const std::string old_obj = read_file(obj), old_mtl = read_file(mtl);
 
   // Many surfaces on one triangle each: the OBJ stays small, its library grows large.
   tf::MeshPtr many(modeler::mesh_create());
@@ -508,12 +499,12 @@ TEST(MeshFiles, AFailureOnTheMaterialLibraryKeepsTheOldPair) {
     EXPECT_FALSE(modeler::mesh_save(many.get(), obj, &error));
   }
   EXPECT_NE(error.find("t.mtl"), std::string::npos) << error;
-  EXPECT_EQ(read_all(obj), old_obj) << "the OBJ was written whole, but not put in place";
-  EXPECT_EQ(read_all(mtl), old_mtl);
+  EXPECT_EQ(read_file(obj), old_obj) << "the OBJ was written whole, but not put in place";
+  EXPECT_EQ(read_file(mtl), old_mtl);
   std::size_t files = 0;
   for (const auto &entry : std::filesystem::directory_iterator(dir.path())) (void)entry, files++;
   EXPECT_EQ(files, 2u) << "no staged file is left behind";
   ASSERT_TRUE(save(many.get(), obj)) << "and without the limit the pair saves";
-  EXPECT_GT(read_all(mtl).size(), 128u * 1024);
-  EXPECT_LT(read_all(obj).size(), 128u * 1024);
+  EXPECT_GT(read_file(mtl).size(), 128u * 1024);
+  EXPECT_LT(read_file(obj).size(), 128u * 1024);
 }

@@ -13,6 +13,7 @@
 
 #include "orogena/mesh/mesh_build.h"
 #include "tests/orogena/mesh/mesh_run.h"
+#include "tests/support/files.h"
 #include "tests/support/limits.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
@@ -21,10 +22,7 @@ namespace {
 
 using test_support::TempDir;
 
-std::string read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 // A run with an n x n texture grid, written to `path`.
 struct TextureRun : MeshRun {
@@ -145,7 +143,7 @@ TEST(Texture, FilesMatchTheLayoutByteForByte) {
         }
       ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
       EXPECT_EQ(run.ctx->file, nullptr);
-      std::string written = read_all(dir.file("tex.bmp"));
+      std::string written = read_file(dir.file("tex.bmp"));
       ASSERT_EQ(written.size(), k.size);
       std::string expected = expected_bmp(run.ctx);
       ASSERT_EQ(expected.size(), k.size);
@@ -165,7 +163,7 @@ TEST(Texture, FirstPixelIsTheSouthWestCellBlueFirst) {
   run.set_cell(0, 1, 30.0);
   run.set_cell(1, 1, 40.0);
   ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-  std::string file = read_all(dir.file("tex.bmp"));
+  std::string file = read_file(dir.file("tex.bmp"));
   // (140, 205, 38) stored as 38, 205, 140 at offset 54.
   std::array<unsigned char, 3> low = ramp_bytes(run.ctx, RAMP_LOW);
   EXPECT_EQ(static_cast<unsigned char>(file[54]), low[2]);
@@ -186,7 +184,7 @@ TEST(Texture, ColoursOfTheSpecialCases) {
       TextureRun run(3, path);
       run.ctx->make_sea_polygon = sea;
       ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-      std::string file = read_all(path);
+      std::string file = read_file(path);
       for (int x = 0; x < 3; x++)
         for (int y = 0; y < 3; y++)
           EXPECT_EQ(pixel(file, 3, x, y), ramp_bytes(run.ctx, sea ? RAMP_SEA : RAMP_LOW));
@@ -199,7 +197,7 @@ TEST(Texture, ColoursOfTheSpecialCases) {
     run.set_cell(0, 1, 400.0);
     run.set_cell(1, 1, 300.0);
     ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-    std::string file = read_all(path);
+    std::string file = read_file(path);
     EXPECT_EQ(pixel(file, 2, 0, 0), ramp_bytes(run.ctx, RAMP_LOW));
     EXPECT_EQ(pixel(file, 2, 1, 0), ramp_bytes(run.ctx, RAMP_LOW));
     // Highest: entry 4 plus 0.999999 of the step to "High" (192, 64, 31): blue one below.
@@ -213,7 +211,7 @@ TEST(Texture, ColoursOfTheSpecialCases) {
     run.set_cell(1, 0, -30.0);
     run.set_cell(0, 1, -400.0);
     ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-    std::string file = read_all(path);
+    std::string file = read_file(path);
     for (auto xy : {std::array<int, 2>{0, 0}, {1, 0}, {0, 1}})
       EXPECT_EQ(pixel(file, 2, xy[0], xy[1]), ramp_bytes(run.ctx, 3));
     EXPECT_EQ(pixel(file, 2, 1, 1), ramp_bytes(run.ctx, RAMP_SEA)) << "no data, sea on";
@@ -223,7 +221,7 @@ TEST(Texture, ColoursOfTheSpecialCases) {
     for (int x = 0; x < 2; x++)
       for (int y = 0; y < 2; y++) run.set_cell(x, y, 777.0);
     ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-    std::string file = read_all(path);
+    std::string file = read_file(path);
     for (int x = 0; x < 2; x++)
       for (int y = 0; y < 2; y++) EXPECT_EQ(pixel(file, 2, x, y), ramp_bytes(run.ctx, RAMP_LOW));
   }
@@ -267,7 +265,7 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
     TextureRun first(16, path);
     ASSERT_EQ(write_texture(first.ctx), RESULT_OK);
   }
-  std::string before = read_all(path);
+  std::string before = read_file(path);
   {
     TextureRun big(1024, path);
     int rc;
@@ -277,7 +275,7 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
     }
     EXPECT_EQ(rc, RESULT_CANT_WRITE);
   }
-  EXPECT_EQ(read_all(path), before);
+  EXPECT_EQ(read_file(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1)
@@ -286,7 +284,7 @@ TEST(Texture, AFailedWriteKeepsTheEarlierImage) {
     TextureRun again(17, path);
     ASSERT_EQ(write_texture(again.ctx), RESULT_OK);
   }
-  EXPECT_EQ(read_all(path).size(), 938u) << "a later run overwrites it";
+  EXPECT_EQ(read_file(path).size(), 938u) << "a later run overwrites it";
 }
 
 TEST(Texture, ALinkIsFollowedAndItsTargetReplacedSafely) {
@@ -296,14 +294,14 @@ TEST(Texture, ALinkIsFollowedAndItsTargetReplacedSafely) {
     TextureRun first(16, target);
     ASSERT_EQ(write_texture(first.ctx), RESULT_OK);
   }
-  const std::string good = read_all(target);
+  const std::string good = read_file(target);
   std::filesystem::create_symlink(target, link);
   {
     TextureRun big(1024, link);
     test_support::FileSizeLimit limit(100000);
     EXPECT_EQ(write_texture(big.ctx), RESULT_CANT_WRITE);
   }
-  EXPECT_EQ(read_all(target), good) << "a full disk keeps the image at the link's target";
+  EXPECT_EQ(read_file(target), good) << "a full disk keeps the image at the link's target";
   TextureRun run(17, link);
   ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -331,7 +329,7 @@ TEST(Texture, ConcurrentWritersEachLeaveAWholeImage) {
     TextureRun run(kSide, dir.file("alone.bmp"));
     paint(&run, w);
     ASSERT_EQ(write_texture(run.ctx), RESULT_OK);
-    images.insert(read_all(dir.file("alone.bmp")));
+    images.insert(read_file(dir.file("alone.bmp")));
   }
   ASSERT_EQ(images.size(), static_cast<size_t>(kWriters)) << "the writers' images differ";
   std::filesystem::remove(dir.file("alone.bmp"));
@@ -359,7 +357,7 @@ TEST(Texture, ConcurrentWritersEachLeaveAWholeImage) {
   close(go[1]);
   int seen = 0, mixed = 0;
   for (size_t done = 0; done < writers.size();) {
-    const std::string now = read_all(path);
+    const std::string now = read_file(path);
     if (!now.empty()) {
       seen++;
       if (images.count(now) == 0) mixed++;
@@ -375,7 +373,7 @@ TEST(Texture, ConcurrentWritersEachLeaveAWholeImage) {
     }
   }
   EXPECT_EQ(mixed, 0) << "of " << seen << " images read while they wrote";
-  EXPECT_EQ(images.count(read_all(path)), 1u);
+  EXPECT_EQ(images.count(read_file(path)), 1u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1)
@@ -422,7 +420,7 @@ TEST(Texture, TheSaveRespectsWhatAnOpenWould) {
     chmod(dir.c_str(), 0555);  // fails as nobody: made read-only below
   });
   if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
-  EXPECT_EQ(read_all(theirs), "old");
+  EXPECT_EQ(read_file(theirs), "old");
   ASSERT_EQ(stat(theirs.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
   EXPECT_EQ(st.st_uid, geteuid());

@@ -3,7 +3,6 @@
 // the file opened then, whatever happens to it later; nothing left allocated or open.
 #include "orogena/panel/preview_loader.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/limits.h"
 #include "tests/support/unprivileged.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -97,15 +97,6 @@ void write_image(const char *path, int type, long size) {
   ASSERT_EQ(fclose(f), 0);
 }
 
-int open_fds() {
-  int n = 0;
-  DIR *d = opendir("/proc/self/fd");
-  if (d == nullptr) return -1;
-  while (readdir(d) != nullptr) n++;
-  closedir(d);
-  return n;
-}
-
 // Heap and mappings in use: the slots' row tables come from the heap, their images are mapped.
 size_t memory_in_use() {
   size_t pages = 0;
@@ -143,7 +134,7 @@ class PreviewLoader : public ::testing::Test {
     ctx = (ImportContext *)calloc(1, sizeof(ImportContext));
     ctx->monitor_funcs = &g_monitor_funcs;
     ctx->message_funcs = &g_message_funcs;
-    fds_ = open_fds();
+    fds_ = test_support::open_descriptors();
   }
   void TearDown() override {
     free_preview_images(ctx);
@@ -174,7 +165,9 @@ class PreviewLoader : public ::testing::Test {
              << " instead of " << (int)want[c];
     }
   }
-  void expect_nothing_open() { EXPECT_EQ(open_fds(), fds_) << "a preview file was left open"; }
+  void expect_nothing_open() {
+    EXPECT_EQ(test_support::open_descriptors(), fds_) << "a preview file was left open";
+  }
 
   ImportContext *ctx = nullptr;
 

@@ -18,12 +18,19 @@ namespace {
 
 const double kDefaultLon = 140.87111111111111, kDefaultLat = 38.220833333333333;
 
-TEST(GsiMeshes, DefaultAreaVisits140MeshesFrom564042) {
+// A context reading meshes from data_dir over the area, its grids allocated.
+ContextPtr context_in(const std::string &data_dir, double lon = kDefaultLon,
+                      double lat = kDefaultLat, double lon_width = 1, double lat_width = 1) {
   ContextPtr ctx = make_context();
-  ScratchDir empty;
-  copy_text(ctx->data_dir, sizeof ctx->data_dir, empty.path().c_str());
-  set_area(ctx.get(), kDefaultLon, kDefaultLat, 1, 1);
+  copy_text(ctx->data_dir, sizeof ctx->data_dir, data_dir.c_str());
+  set_area(ctx.get(), lon, lat, lon_width, lat_width);
   alloc_test_grids(ctx.get());
+  return ctx;
+}
+
+TEST(GsiMeshes, DefaultAreaVisits140MeshesFrom564042) {
+  ScratchDir empty;
+  ContextPtr ctx = context_in(empty.path());
   EXPECT_EQ(read_gsi_mem(ctx.get()), RESULT_OK);
   ASSERT_EQ(g_host.polls.size(), 140u) << "x 1122..1131, y 452..465";
   // Each poll comes before its mesh's name is written: the names asked for are what the
@@ -42,23 +49,17 @@ TEST(GsiMeshes, DefaultAreaVisits140MeshesFrom564042) {
 }
 
 TEST(GsiMeshes, AnAreaEndingOnAMeshEdgeStillVisitsTheMeshBeyond) {
-  ContextPtr ctx = make_context();
   ScratchDir empty;
-  copy_text(ctx->data_dir, sizeof ctx->data_dir, empty.path().c_str());
   // 140.0 .. 140.125 E, 38.0 .. 38.25 N: whole meshes 1120 and 456..458.
-  set_area(ctx.get(), 140.0625, 38.125, 0.125, 0.25);
-  alloc_test_grids(ctx.get());
+  ContextPtr ctx = context_in(empty.path(), 140.0625, 38.125, 0.125, 0.25);
   EXPECT_EQ(read_gsi_mem(ctx.get()), RESULT_OK);
   EXPECT_EQ(g_host.monitor_total, 3u) << "x 1120, 1121 and 1122";
   EXPECT_EQ(g_host.polls.size(), 3u * 5u) << "y 456 .. 460";
 }
 
 TEST(GsiMeshes, AbortIsPolledBeforeEveryMesh) {
-  ContextPtr ctx = make_context();
   ScratchDir empty;
-  copy_text(ctx->data_dir, sizeof ctx->data_dir, empty.path().c_str());
-  set_area(ctx.get(), kDefaultLon, kDefaultLat, 1, 1);
-  alloc_test_grids(ctx.get());
+  ContextPtr ctx = context_in(empty.path());
   g_host.escape_held = true;
   g_host.panel_result = 1;
   EXPECT_EQ(read_gsi_mem(ctx.get()), RESULT_CANCELLED);
@@ -97,12 +98,7 @@ TEST(GsiDecode, FieldsReadAsTextToInteger) {
 
 class GsiFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ctx_ = make_context();
-    copy_text(ctx_->data_dir, sizeof ctx_->data_dir, dir_.path().c_str());
-    set_area(ctx_.get(), kDefaultLon, kDefaultLat, 1, 1);
-    alloc_test_grids(ctx_.get());
-  }
+  void SetUp() override { ctx_ = context_in(dir_.path()); }
   // Writes the text as 564042.MEM and decodes it: load_mem_file's result.
   int load(const std::string &text) {
     path_ = dir_.write_file("data/564042.MEM", text);
@@ -197,10 +193,7 @@ TEST_F(GsiFile, EveryKindOfDamageShowsItsMessageAndAddsNothing) {
   for (const auto &c : cases) {
     dir_.write_file("data/564042.MEM", c.text);
     g_host = HostLog();
-    ContextPtr ctx = make_context();
-    copy_text(ctx->data_dir, sizeof ctx->data_dir, dir_.path().c_str());
-    set_area(ctx.get(), kDefaultLon, kDefaultLat, 1, 1);
-    alloc_test_grids(ctx.get());
+    ContextPtr ctx = context_in(dir_.path());
     EXPECT_EQ(read_gsi_mem(ctx.get()), RESULT_OK) << c.what;
     ASSERT_EQ(g_host.messages.size(), 1u) << c.what;
     EXPECT_EQ(g_host.messages[0].kind, "error") << c.what;
@@ -219,10 +212,7 @@ TEST_F(GsiFile, ValueFieldsBelowZeroAddNothingAndBlanksAddZero) {
     MemFile file;
     file.field = [&](int, int) { return std::string(c.field); };
     dir_.write_file("data/564042.MEM", file.build());
-    ContextPtr ctx = make_context();
-    copy_text(ctx->data_dir, sizeof ctx->data_dir, dir_.path().c_str());
-    set_area(ctx.get(), kDefaultLon, kDefaultLat, 1, 1);
-    alloc_test_grids(ctx.get());
+    ContextPtr ctx = context_in(dir_.path());
     EXPECT_EQ(read_gsi_mem(ctx.get()), RESULT_OK);
     EXPECT_TRUE(g_host.messages.empty()) << c.field;
     EXPECT_EQ(ctx->samples_found > 0, c.counts) << c.field;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -190,8 +191,7 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       EXPECT_EQ(line, r.err) << "more than one line";
     }
   }
-  std::ifstream in(dir_->path() + "/kept.obj");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+  EXPECT_EQ(test_support::read_file(dir_->path() + "/kept.obj"), kept);
   EXPECT_FALSE(fs::exists(dir_->path() + "/x.obj"));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/gsi_mem_writer.h"
@@ -146,9 +147,7 @@ TEST_F(MeshBatch, ImportSavedAsAPrintableStl) {
   auto top = [&](const std::string &args) {
     Outcome saved = run(script(""), "--save terrain.stl " + args);
     EXPECT_EQ(saved.status, 0) << saved.err;
-    std::ifstream stl(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(stl)),
-                            std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = test_support::read_bytes(path);
     float highest = 0;
     for (std::size_t at = 84 + 12; at + 36 <= bytes.size(); at += 50) {
       for (int corner = 0; corner < 3; ++corner) {
