@@ -75,9 +75,7 @@ TEST(MainWindow, FolderBrowserCancelKeepsTheFolderAndTheRootLosesItsSeparator) {
 TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   Session s;
   TempDir dir;
-  write_file(dir / "W000S60.DEM", std::string("\x03\xE8", 2));  // a tile of one sample
-  Type(*s.form->edtDEM, dir.path());
-  Click(*s.form->RadioGTOPO30);
+  s.choose_one_sample_tile(dir.path());
   s.choose_output(dir / "chosen.raw");
   Type(*s.form->edtPreview, dir / "typed.raw");
   s.make();
@@ -164,10 +162,7 @@ TEST(MainWindow, AbortSavesNothingAndTheNextMakeStartsAfresh) {
 TEST(MainWindow, AFailedSaveKeepsTheFileThatWasThere) {
   Session s;
   TempDir dir;
-  make_dirs(dir / "tiles");
-  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
-  Type(*s.form->edtDEM, dir / "tiles");
-  Click(*s.form->RadioGTOPO30);
+  s.choose_one_sample_tile(dir / "tiles");
   s.choose_output(dir / "out.raw");
   write_file(dir / "out.raw", "the preview of yesterday");
 
@@ -238,10 +233,7 @@ TEST(MainWindow, AbortEscAndQuitStopTheFolderWalkAtOnce) {
 TEST(MainWindow, TheSaveFollowsALinkKeepsThePermissionsAndTakesALongName) {
   Session s;
   TempDir dir;
-  make_dirs(dir / "tiles");
-  write_file(dir / "tiles/W000S60.DEM", std::string("\x03\xE8", 2));
-  Type(*s.form->edtDEM, dir / "tiles");
-  Click(*s.form->RadioGTOPO30);
+  s.choose_one_sample_tile(dir / "tiles");
 
   write_file(dir / "real.raw", "old");
   chmod((dir / "real.raw").c_str(), 0604);

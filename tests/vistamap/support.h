@@ -92,6 +92,14 @@ class Session {
     forms::Click(*form->btnBrowse);
   }
   void make() { forms::Click(*form->btnVistamap); }
+  // FOLDER, made if need be, holds one GTOPO30 tile of one sample (1000 m) and is chosen as
+  // the source of a GTOPO30 preview.
+  void choose_one_sample_tile(const std::string &folder) {
+    make_dirs(folder);
+    write_file(folder + "/W000S60.DEM", std::string("\x03\xE8", 2));
+    forms::Type(*form->edtDEM, folder);
+    forms::Click(*form->RadioGTOPO30);
+  }
   ProgressRecorder &record_progress() {
     auto recorder = std::make_unique<ProgressRecorder>(*frmProgress->ProgressBar1);
     ProgressRecorder *raw = recorder.get();

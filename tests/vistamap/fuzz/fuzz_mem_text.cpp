@@ -10,15 +10,6 @@
 #include "tests/vistamap/fuzz/fuzz_seeding.h"
 #include "vistamap/MEMUnit.h"
 
-namespace {
-class Nobody : public forms::Responder {
- public:
-  int Message(const forms::MessageRequest &) override { return forms::mrOk; }
-  bool SaveDialog(const forms::TSaveDialog &, std::string &) override { return false; }
-  bool BrowseFolder(forms::TFolderBrowser &, std::string &) override { return false; }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   std::string corpus = fuzzseed::prepare(argc, argv, MEMFileMax + 4096);
   fuzzseed::seed(
@@ -30,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The reader pumps messages, so it needs an application; one serves every input.
-  static Nobody nobody;
+  static fuzzseed::Nobody nobody;
   static forms::TApplication app(std::make_unique<forms::HeadlessBackend>(nobody));
   static std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide);
   // The block comes from the header line, which the reader never looks at.

@@ -13,9 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "forms/headless.h"
 #include "tools/gsi_mem_writer.h"
 
 namespace fuzzseed {
+
+// Answers every dialog with nothing: no file chosen, every message box acknowledged.
+class Nobody : public forms::Responder {
+ public:
+  int Message(const forms::MessageRequest &) override { return forms::mrOk; }
+  bool SaveDialog(const forms::TSaveDialog &, std::string &) override { return false; }
+  bool BrowseFolder(forms::TFolderBrowser &, std::string &) override { return false; }
+};
 
 // Adds -max_len when the command line has none, and returns the corpus folder (the first
 // argument that is not a flag), or "".

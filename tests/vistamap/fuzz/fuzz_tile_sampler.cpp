@@ -18,13 +18,6 @@
 #include "vistamap/Resources.h"
 
 namespace {
-class Nobody : public forms::Responder {
- public:
-  int Message(const forms::MessageRequest &) override { return forms::mrOk; }
-  bool SaveDialog(const forms::TSaveDialog &, std::string &) override { return false; }
-  bool BrowseFolder(forms::TFolderBrowser &, std::string &) override { return false; }
-};
-
 std::string g_folder;
 }  // namespace
 
@@ -50,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static Nobody nobody;
+  static fuzzseed::Nobody nobody;
   static forms::TApplication *app = [] {
     auto *a = new forms::TApplication(std::make_unique<forms::HeadlessBackend>(nobody, 1 << 20));
     forms::SetStringTable(VistamapStrings());
