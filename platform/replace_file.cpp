@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,6 +43,8 @@ static void unregister_live(const char *path) {
   }
 }
 
+static const int g_clean_up_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 static void remove_live_and_reraise(int sig) {
   for (int i = 0; i < LIVE_SLOTS; i++) {
     if (g_live_used[i].load() == 1) unlink(g_live_path[i]);
@@ -51,8 +54,7 @@ static void remove_live_and_reraise(int sig) {
 }
 
 void platform_replace_clean_up_on_signals(void) {
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (int sig : signals) {
+  for (int sig : g_clean_up_signals) {
     struct sigaction old;
     // A signal the caller ignores (nohup) or handles itself is left as it is.
     if (sigaction(sig, NULL, &old) != 0 || old.sa_handler != SIG_DFL) continue;
@@ -250,16 +252,20 @@ int platform_replace_begin(PlatformReplace *file, const char *path) {
     out += keep;
     memcpy(out, suffix, strlen(suffix) + 1);
 
+    // Known to the signal handler before it exists: a signal between the open and the
+    // registration would leave the file behind. The name holds our process number, so an
+    // unlink before the open removes nobody else's file.
+    register_live(file->staged);
     int fd = open(file->staged, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       err = errno;
+      unregister_live(file->staged);
       file->staged[0] = '\0';
       if (err == EEXIST) continue;
       // A folder that takes no new file, where the file itself may be written.
       if (exists && (err == EACCES || err == EPERM || err == EROFS)) return begin_copy(file);
       return fail_with(file, -1, err);
     }
-    register_live(file->staged);
     if (exists) {
       struct stat now;
       int owner_kept =
@@ -364,7 +370,14 @@ int platform_replace_commit(PlatformReplace *file) {
 int platform_replace_commit_all(PlatformReplace *const *files, int count) {
   int err = 0;
   for (int i = 0; i < count && err == 0; i++) err = platform_replace_finish(files[i]);
+  // A signal between two renames would leave the new half of a pair beside the old half:
+  // it waits until every file of the set is in place, then takes its course.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int sig : g_clean_up_signals) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
   for (int i = 0; i < count && err == 0; i++) err = platform_replace_commit(files[i]);
+  pthread_sigmask(SIG_SETMASK, &before, NULL);
   if (err != 0) {
     for (int i = 0; i < count; i++) platform_replace_abandon(files[i]);
   }

@@ -245,8 +245,26 @@ TEST_F(ImportOnTile, TextureThatCannotBeWrittenIsNamedWithItsReason) {
   EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
 }
 
+// What a stopped process holds open: the phase of the run it was stopped in.
+enum class Phase { kOther, kReading, kSaving };
+
+Phase phase_of(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  Phase seen = Phase::kOther;
+  for (const auto &e : fs::directory_iterator(fds, ec)) {
+    const std::string target = fs::read_symlink(e.path(), ec).filename().string();
+    if (target.find(".part-") != std::string::npos) return Phase::kSaving;
+    if (target.size() > 4 && target.compare(target.size() - 4, 4, ".DEM") == 0)
+      seen = Phase::kReading;
+  }
+  return seen;
+}
+
 // A signal that stops the import, while it reads or while it saves, leaves the output folder
-// as it was: the earlier mesh, and no staged file or folder of the run.
+// as it was: the earlier mesh, and no staged file or folder of the run. The moment is made
+// certain, not guessed from a clock: the run is held still with SIGSTOP, again and again,
+// until what it holds open shows the phase wanted; the signal is sent while it is held.
 TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
   const std::string good = "# an earlier mesh\n";
   const std::string out = out_.path(), modeler = modeler_, data = data_;
@@ -262,38 +280,39 @@ TEST_F(ImportOnTile, SignalsLeaveNothingBehind) {
     }
     return pid;
   };
-  // How long a whole run takes here, so that the signals land inside one.
-  const auto begun = std::chrono::steady_clock::now();
-  pid_t pid = start();
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto whole = std::chrono::steady_clock::now() - begun;
-  if (whole < std::chrono::milliseconds(50)) GTEST_SKIP() << "the run is too quick to stop";
 
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int tenths : {1, 3, 6}) {
-      SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(tenths) +
-                   "/10 of the run");
-      // Under load a run may end before the signal lands; that proves nothing, so the case is
-      // tried again with half the delay, a few times at most, until the signal cuts a run short.
-      auto delay = whole * tenths / 10;
-      bool cut_short = false;
-      for (int attempt = 0; attempt < 6 && !cut_short; attempt++, delay /= 2) {
+    for (Phase wanted : {Phase::kReading, Phase::kSaving}) {
+      SCOPED_TRACE("signal " + std::to_string(sig) +
+                   (wanted == Phase::kReading ? " while reading" : " while saving"));
+      bool signalled = false;
+      // A run can pass the phase between two holds; that run proves nothing and is made again.
+      for (int attempt = 0; attempt < 20 && !signalled; attempt++) {
         for (const auto &e : fs::directory_iterator(out)) fs::remove(e.path());
         std::ofstream(out + "/big.obj") << good;
-        pid = start();
+        const pid_t pid = start();
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(delay);
-        kill(pid, sig);
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        cut_short = WIFSIGNALED(status);
-        if (!cut_short) {
+        int status = 0;
+        for (;;) {
+          kill(pid, SIGSTOP);
+          ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+          if (!WIFSTOPPED(status)) break;  // the run ended before it was held
+          signalled = phase_of(pid) == wanted;
+          if (signalled) kill(pid, sig);
+          kill(pid, SIGCONT);
+          if (signalled) {
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (signalled) {
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        } else {
           ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
       }
-      ASSERT_TRUE(cut_short) << "every run finished before the signal";
+      ASSERT_TRUE(signalled) << "no run was ever held in that phase";
       std::vector<std::string> left;
       for (const auto &e : fs::directory_iterator(out)) left.push_back(e.path().filename());
       EXPECT_EQ(left, std::vector<std::string>{"big.obj"});

@@ -141,6 +141,24 @@ int dark_in(const Window &win, int x, int y, int w, int h, const std::string &sh
   return look_at(part, shot).dark;
 }
 
+// Presses Abort while the program is held still by SIGSTOP: the click waits in the program's
+// X queue and is the first thing it reads when it goes on, so the work it must stop cannot run
+// to its end between the look and the click, however fast the machine. False when the work had
+// already ended before the program was stopped (its progress window gone or a box shown).
+bool abort_while_held(pid_t pid, const Window &progress) {
+  int status = 0;
+  if (kill(pid, SIGSTOP) != 0 || waitpid(pid, &status, WUNTRACED) != pid) return false;
+  // What the program sent before it stopped reaches the screen before the look.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool running = visible_windows("Warning").empty();
+  bool shown = false;
+  for (const Window &win : visible_windows("Vistamap")) shown = shown || win.id == progress.id;
+  running = running && shown;
+  if (running) click(progress, 163, 80);
+  kill(pid, SIGCONT);
+  return running;
+}
+
 }  // namespace
 
 TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
@@ -173,6 +191,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
     ~Reaper() {
       if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         kill(pid, SIGTERM);
+        kill(pid, SIGCONT);  // a program held still takes its SIGTERM when it goes on
         waitpid(pid, nullptr, 0);
       }
     }
@@ -194,35 +213,29 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   EXPECT_EQ(dark_in(main_window, 97, 56, 3, 12, dir / "label.png"), 0) << "the caption is cut";
 
   /* --- A walk of a big tree stops at Abort --- */
+  // Abort is pressed while the program is held still; a walk that ended before the program
+  // could be stopped proves nothing, so it is made again over a tree twice as big.
   make_dirs(dir / "big");
-  for (int i = 0; i < 30; ++i)
-    for (int j = 0; j < 30; ++j)
-      make_dirs(dir / ("big/" + std::to_string(i) + "/" + std::to_string(j) + "/x/y"));
+  bool walk_interrupted = false;
+  int rows = 0;
   type_into(main_window, 100, 34, dir / "big");
   click(main_window, 176, 128);  // "USGS DEM"
-  click(main_window, 140, 168);
-  ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // One xdotool run that waits for the box itself; what a run costs without waiting is
-  // measured first, so that the time the program took can be told apart.
-  auto timed = [](const std::string &command) {
-    const auto start = std::chrono::steady_clock::now();
-    shell(command);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start)
-        .count();
-  };
-  const long one_run = timed("xdotool search --onlyvisible --name '^No such window$'");
-  click(progress, 163, 80);
-  const long took = timed("timeout 30 xdotool search --sync --onlyvisible --name '^Warning$'");
-  ASSERT_FALSE(visible_windows("Warning").empty()) << "the walk did not stop";
-  std::cout << "Abort during the walk: the box was seen " << took << " ms after the click; one "
-            << "xdotool run costs " << one_run << " ms\n";
-  // "Interrupted.", not the wide box of a walk that ran to its end and found no tile.
-  ASSERT_TRUE(wait_for(
-      "Warning", [](const Window &win) { return win.w < 300; }, box, 20))
-      << "the walk was not interrupted";
-  ASSERT_TRUE(dismiss(box, "Warning"));
+  for (int attempt = 0; attempt < 5 && !walk_interrupted; ++attempt) {
+    for (const int grown = 30 << attempt; rows < grown; ++rows)
+      for (int j = 0; j < 30; ++j)
+        make_dirs(dir / ("big/" + std::to_string(rows) + "/" + std::to_string(j) + "/x/y"));
+    click(main_window, 140, 168);
+    ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
+    const bool held = abort_while_held(pid, progress);
+    ASSERT_TRUE(wait_for(
+        "Warning", [](const Window &) { return true; }, box, 60))
+        << "no box after the walk";
+    // "Interrupted.", not the wide box of a walk that ran to its end and found no tile.
+    walk_interrupted = held && box.w < 300;
+    ASSERT_TRUE(!held || walk_interrupted) << "the walk did not stop at Abort";
+    ASSERT_TRUE(dismiss(box, "Warning"));
+  }
+  ASSERT_TRUE(walk_interrupted) << "every walk ended before the program could be held";
 
   /* --- The save dialog takes a full path typed into it --- */
   type_into(main_window, 100, 34, dir / "tiles");
@@ -240,15 +253,14 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   /* --- Make, then Abort --- */
-  // On a loaded machine the progress window can be seen so late that the build ends before
-  // the click ("Completed."): that build is made again, a few times at most, until Abort
-  // lands while it runs.
+  // As for the walk: a build that ended before the program could be held ("Completed.") is
+  // made again, a few times at most, until Abort lands while it runs.
   bool interrupted_box = false;
   for (int attempt = 0; attempt < 5 && !interrupted_box; ++attempt) {
     fs::remove(output);
     click(main_window, 140, 168);
     ASSERT_TRUE(wait_for("Vistamap", sized(326, 101), progress, 20)) << "no progress window";
-    click(progress, 163, 80);
+    const bool held = abort_while_held(pid, progress);
     bool completed = false;
     for (int i = 0; i < 1200 && !interrupted_box && !completed; ++i) {
       if (!visible_windows("Warning").empty()) {
@@ -260,6 +272,7 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
       }
     }
     ASSERT_TRUE(interrupted_box || completed) << "neither \"Interrupted.\" nor \"Completed.\"";
+    ASSERT_FALSE(held && completed) << "the build did not stop at Abort";
   }
   ASSERT_TRUE(interrupted_box) << "no \"Interrupted.\" box: every build ended before Abort";
   Seen interrupted = look_at(box, dir / "interrupted.png");
