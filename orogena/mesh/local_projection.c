@@ -50,10 +50,6 @@ void local_projection_set_scale(LocalProjection *p, double k0) {
   p->k0 = k0;
 }
 
-double local_projection_area_scale(double distance) {
-  return 1.0 / (1.0 + distance * distance / 8.0);
-}
-
 /* ---- Stereographic from the opposite point ---------------------------------------------- */
 
 int local_projection_forward(const LocalProjection *p, double lon, double lat, double *east,

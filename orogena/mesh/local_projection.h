@@ -6,11 +6,10 @@
  * the point opposite the centre. Both steps are conformal, so shapes are kept and the scale
  * depends only on the distance c from the centre, growing as 1 / cos^2(c / 2): about c^2 / 4.
  *
- * The scale at the centre, k0, is chosen for the area: k0 = 1 / (1 + c_max^2 / 8), with c_max
- * the angular distance of the area's farthest edge point, so that the scale is 1 on a ring
- * half-way out (c_max / sqrt 2) and errs by at most c_max^2 / 8 either way. Over a 10 x 10
- * degree area that is 0.19 % at a point and less along any line from edge to edge; over 5 x 5
- * degrees, 0.05 %.
+ * The scale at the centre, k0, is chosen for the area (points_local.c): of the lines between
+ * its corners and edge middles, the edges come out longest and the lines through the centre
+ * shortest, and k0 makes both err by the same amount, one long, one short. Over a 10 x 10
+ * degree area that is 0.095 %, over 5 x 5 degrees 0.024 %.
  *
  * Coordinates: east along the centre's parallel, north along the centre's meridian, metres,
  * the centre at (0, 0). The same numbers as PROJ's
@@ -19,7 +18,7 @@
  *
  *   LocalProjection p;
  *   local_projection_init(&p, 10.5, 46.5);
- *   local_projection_set_scale(&p, local_projection_area_scale(c_max));
+ *   local_projection_set_scale(&p, 0.9995);
  *   double e, n;
  *   if (local_projection_forward(&p, 11.0, 47.0, &e, &n) != 0) ... the point lies too far
  */
@@ -51,9 +50,6 @@ typedef struct LocalProjection {
 /* The projection about (lon0, lat0), degrees, with k0 = 1. lat0 within -90..90. */
 void local_projection_init(LocalProjection *p, double lon0, double lat0);
 void local_projection_set_scale(LocalProjection *p, double k0);
-
-/* k0 for an area whose farthest point lies DISTANCE radians from the centre. */
-double local_projection_area_scale(double distance);
 
 /* The point (lon, lat), degrees (lon taken about lon0, any turn of 360), as east and north
  * metres. *distance, when not null, gets the angular distance from the centre in radians.

@@ -41,13 +41,44 @@ static double farthest_edge_distance(const ImportContext *ctx, const LocalProjec
   return farthest;
 }
 
+// The mean scale along the line from (lon1, lat1) to (lon2, lat2) at k0 = 1: the sphere's
+// stereographic scale 2 / (1 + cos c) at the middles of eight equal steps. (Gauss's sphere
+// differs from the ellipsoid's scale by parts in a million this close to its centre.)
+static double line_scale(const LocalProjection *p, double lon1, double lat1, double lon2,
+                         double lat2) {
+  const int steps = 8;
+  double sum = 0.0;
+  for (int i = 0; i < steps; i++) {
+    const double t = (i + 0.5) / steps;
+    double e, n, c;
+    if (local_projection_forward(p, lon1 + t * (lon2 - lon1), lat1 + t * (lat2 - lat1), &e, &n,
+                                 &c) != 0)
+      return -1.0;
+    sum += 2.0 / (1.0 + cos(c));
+  }
+  return sum / steps;
+}
+
 int local_projection_for_area(const ImportContext *ctx, LocalProjection *p) {
   const double lon0 = (ctx->west_lon + ctx->east_lon) * 0.5;
   const double lat0 = 90.0 - (ctx->north_colat + ctx->south_colat) * 0.5;
   local_projection_init(p, lon0, lat0);
-  const double farthest = farthest_edge_distance(ctx, p);
-  if (farthest < 0.0) return RESULT_REPORTED;
-  local_projection_set_scale(p, local_projection_area_scale(farthest));
+  if (farthest_edge_distance(ctx, p) < 0.0) return RESULT_REPORTED;
+  // The lines between the corners and the edge middles: the edges come out longest, the
+  // lines through the centre shortest. k0 makes the two err equally, one short, one long.
+  const double w = ctx->west_lon, e = ctx->east_lon;
+  const double s = 90.0 - ctx->south_colat, n = 90.0 - ctx->north_colat;
+  const double at[8][2] = {{w, s}, {lon0, s}, {e, s}, {e, lat0},
+                           {e, n}, {lon0, n}, {w, n}, {w, lat0}};
+  double lo = 0.0, hi = 0.0;
+  for (int i = 0; i < 8; i++)
+    for (int j = i + 1; j < 8; j++) {
+      const double k = line_scale(p, at[i][0], at[i][1], at[j][0], at[j][1]);
+      if (k < 0.0) return RESULT_REPORTED;
+      if (lo == 0.0 || k < lo) lo = k;
+      if (k > hi) hi = k;
+    }
+  local_projection_set_scale(p, 2.0 / (lo + hi));
   return RESULT_OK;
 }
 
