@@ -23,11 +23,19 @@ OriginField text(const char *name, const std::string &v) {
   return OriginField{name, v, false, 0.0};
 }
 
-// A latitude or longitude with its hemisphere, to four decimals (about 10 m).
+// At most four decimals (about 10 m of ground), without trailing zeros.
+std::string brief(double v) {
+  char s[48];
+  std::snprintf(s, sizeof s, "%.4f", v);
+  std::string t = s;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t == "-0" ? "0" : t;
+}
+
+// A latitude or longitude with its hemisphere.
 std::string angle(double v, char positive, char negative) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.4f%c", v < 0 ? -v : v, v < 0 ? negative : positive);
-  return s;
+  return brief(v < 0 ? -v : v) + (v < 0 ? negative : positive);
 }
 
 }  // namespace
@@ -77,16 +85,12 @@ std::string origin_short_text(const MeshOrigin &o, std::size_t limit) {
     projection = projection.substr(6, projection.find(' ') - 6) + " WGS84";
   else
     projection.clear();
-  char bounds[96];
-  std::snprintf(bounds, sizeof bounds, "W%s S%s E%s N%s", shortest(o.west).c_str(),
-                shortest(o.south).c_str(), shortest(o.east).c_str(), shortest(o.north).c_str());
   const std::string pieces[] = {
-      "Orogena " + o.mode,
-      "centre " + angle(o.center_lat, 'N', 'S') + " " + angle(o.center_lon, 'E', 'W'),
-      bounds,
+      "Orogena " + o.mode + " at " + angle(o.center_lat, 'N', 'S') + " " +
+          angle(o.center_lon, 'E', 'W'),
+      "W" + brief(o.west) + " S" + brief(o.south) + " E" + brief(o.east) + " N" + brief(o.north),
       projection,
-      o.units + " scale " + shortest(o.scale_x) + "/" + shortest(o.scale_y) + "/" +
-          shortest(o.scale_z),
+      o.units + " x" + brief(o.scale_x) + "/" + brief(o.scale_y) + "/" + brief(o.scale_z),
   };
   std::string out;
   for (const std::string &p : pieces) {
