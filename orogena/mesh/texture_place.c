@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <sys/stat.h>
 #include <string.h>
 
 #include "orogena/mesh/mesh_build.h"
@@ -48,6 +49,9 @@ static int write_whole(const char *path, const char *text) {
 int write_texture_place(ImportContext *ctx) {
   const int32_t n = ctx->texture_size;
   if (n <= 0 || ctx->texture_path[0] == '\0') return RESULT_QUIET;
+  // A texture written to a device (/dev/null) has no place, and its folder takes no files.
+  struct stat st;
+  if (stat(ctx->texture_path, &st) != 0 || !S_ISREG(st.st_mode)) return RESULT_QUIET;
   const double span_lon = ctx->east_lon - ctx->west_lon;
   const double span_lat = ctx->south_colat - ctx->north_colat;
   const double steps = n > 1 ? (double)(n - 1) : 1.0;
