@@ -52,33 +52,51 @@ void local_projection_set_scale(LocalProjection *p, double k0) {
 
 /* ---- Stereographic from the opposite point ---------------------------------------------- */
 
-int local_projection_forward(const LocalProjection *p, double lon, double lat, double *east,
-                             double *north, double *distance) {
+void local_projection_column(const LocalProjection *p, double lon, LocalColumn *column) {
   double dlon = fmod(lon - p->lon0, 360.0);
   if (dlon > 180.0) dlon -= 360.0;
   if (dlon < -180.0) dlon += 360.0;
   const double lambda = p->n * dlon * RADIANS_PER_DEGREE;
+  column->sin_lambda = sin(lambda);
+  column->cos_lambda = cos(lambda);
+}
+
+void local_projection_row(const LocalProjection *p, double lat, LocalRow *row) {
   const double sin_phi = sin(lat * RADIANS_PER_DEGREE);
   const double chi = lat >= 90.0    ? 3.14159265358979323846 / 2.0
                      : lat <= -90.0 ? -3.14159265358979323846 / 2.0
                                     : conformal_latitude(conformal_w(p, sin_phi));
-  const double sin_chi = sin(chi), cos_chi = cos(chi);
-  const double cos_lambda = cos(lambda);
+  row->sin_chi = sin(chi);
+  row->cos_chi = cos(chi);
+}
+
+int local_projection_point(const LocalProjection *p, const LocalColumn *column, const LocalRow *row,
+                           double *east, double *north, double *distance) {
   // cos of the angular distance from the centre on the conformal sphere
-  const double cos_c = sin_chi * p->sin_chi0 + cos_chi * p->cos_chi0 * cos_lambda;
+  const double cos_c = row->sin_chi * p->sin_chi0 + row->cos_chi * p->cos_chi0 * column->cos_lambda;
   const double limit = cos(LOCAL_PROJECTION_MAX_DISTANCE_DEG * RADIANS_PER_DEGREE);
   if (!(cos_c >= limit - 1e-12)) return -1;
   const double b = 1.0 + cos_c;
   const double two_rk = 2.0 * p->radius * p->k0;
-  *east = two_rk * cos_chi * sin(lambda) / b;
-  *north = two_rk * (sin_chi * p->cos_chi0 - cos_chi * p->sin_chi0 * cos_lambda) / b;
+  *east = two_rk * row->cos_chi * column->sin_lambda / b;
+  *north =
+      two_rk * (row->sin_chi * p->cos_chi0 - row->cos_chi * p->sin_chi0 * column->cos_lambda) / b;
   if (distance != NULL) *distance = acos(cos_c > 1.0 ? 1.0 : cos_c);
   return 0;
 }
 
+int local_projection_forward(const LocalProjection *p, double lon, double lat, double *east,
+                             double *north, double *distance) {
+  LocalColumn column;
+  LocalRow row;
+  local_projection_column(p, lon, &column);
+  local_projection_row(p, lat, &row);
+  return local_projection_point(p, &column, &row, east, north, distance);
+}
+
 int local_projection_text(const LocalProjection *p, char *text, size_t size) {
   int n = snprintf(text, size,
-                   "+proj=sterea +lat_0=%.10g +lon_0=%.10g +k=%.12g +x_0=0 +y_0=0 +ellps=WGS84 "
+                   "+proj=sterea +lat_0=%.15g +lon_0=%.15g +k=%.15g +x_0=0 +y_0=0 +ellps=WGS84 "
                    "+units=m",
                    p->lat0, p->lon0, p->k0);
   if (n < 0 || (size_t)n >= size) {

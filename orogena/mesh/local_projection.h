@@ -63,6 +63,20 @@ int local_projection_forward(const LocalProjection *p, double lon, double lat, d
 double wgs84_parallel_arc(double lat, double dlon);
 double wgs84_meridian_arc(double lat1, double lat2);
 
+/* The same in two halves, for a grid: what a longitude and what a latitude contribute, each
+ * worked out once per column and per row, then combined per point (bit for bit what
+ * local_projection_forward gives). */
+typedef struct LocalColumn {
+  double sin_lambda, cos_lambda;
+} LocalColumn;
+typedef struct LocalRow {
+  double sin_chi, cos_chi;
+} LocalRow;
+void local_projection_column(const LocalProjection *p, double lon, LocalColumn *column);
+void local_projection_row(const LocalProjection *p, double lat, LocalRow *row);
+int local_projection_point(const LocalProjection *p, const LocalColumn *column, const LocalRow *row,
+                           double *east, double *north, double *distance);
+
 /* The PROJ definition of the projection, always terminated. Returns 0, or -1 when SIZE was
  * too small (the text is then empty). */
 int local_projection_text(const LocalProjection *p, char *text, size_t size);

@@ -1,5 +1,6 @@
 #include <float.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include "orogena/mesh/local_projection.h"
 #include "orogena/mesh/mesh_build.h"
@@ -114,18 +115,35 @@ int local_positions_in_range(const ImportContext *ctx) {
 
 /* ---- The point pass -------------------------------------------------------------------- */
 
+// Longitude by column and latitude by row, projected once each: the conformal latitude's
+// powers would otherwise cost more than the rest of the point pass.
 int add_points_local(ImportContext *ctx, MeshBuild *build) {
   LocalProjection p;
   if (local_projection_for_area(ctx, &p) != RESULT_OK) return RESULT_QUIET;
-  for (int32_t c = 0; c < ctx->grid_cols; c++) {
+  LocalRow *rows = malloc(sizeof(LocalRow) * (size_t)(ctx->grid_rows > 0 ? ctx->grid_rows : 1));
+  if (rows == NULL) return RESULT_NO_MEMORY;
+  for (int32_t r = 0; r < ctx->grid_rows; r++) {
+    double lon, lat;
+    position_lon_lat(ctx, 0, r, &lon, &lat);
+    local_projection_row(&p, lat, &rows[r]);
+  }
+  int rc = RESULT_OK;
+  for (int32_t c = 0; c < ctx->grid_cols && rc == RESULT_OK; c++) {
+    double lon, lat;
+    position_lon_lat(ctx, c, 0, &lon, &lat);
+    LocalColumn column;
+    local_projection_column(&p, lon, &column);
     for (int32_t r = 0; r < ctx->grid_rows; r++) {
-      double e;
+      double e, east, north;
       if (!point_elevation(ctx, c, r, &e)) continue;
-      double xyz[3];
-      if (local_position(ctx, &p, c, r, e, xyz) != RESULT_OK) return RESULT_QUIET;
-      int rc = make_point(ctx, build, c, r, xyz);
-      if (rc != RESULT_OK) return rc;
+      if (local_projection_point(&p, &column, &rows[r], &east, &north, NULL) != 0) {
+        rc = RESULT_QUIET;
+        break;
+      }
+      double xyz[3] = {east * ctx->scale_x, e * ctx->scale_y, north * ctx->scale_z};
+      if ((rc = make_point(ctx, build, c, r, xyz)) != RESULT_OK) break;
     }
   }
-  return RESULT_OK;
+  free(rows);
+  return rc;
 }
