@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "orogena/mesh/mesh_build.h"
+#include "platform/paths.h"
 #include "platform/replace_file.h"
 
 // Geographic WGS 84 in the ESRI form GIS programs read from a .prj.
@@ -16,7 +17,7 @@ static const char k_wgs84_prj[] =
 // of the image's own (first and last letters and a "w": .bmp gives .bpw; none gives .wld).
 // Returns 0, or -1 when the name does not fit.
 static int sibling_path(const char *path, const char *ext, char *out, size_t size) {
-  const char *slash = strrchr(path, '/');
+  const char *slash = strrchr(path, PLATFORM_SEP);
   const char *dot = strrchr(path, '.');
   if (dot != NULL && slash != NULL && dot < slash) dot = NULL;
   const size_t stem = dot != NULL ? (size_t)(dot - path) : strlen(path);
