@@ -14,14 +14,13 @@
 static int projection_text(const ImportContext *ctx, char *text, size_t size) {
   int n = -1;
   switch (ctx->coordinate_mode) {
-    case COORDINATE_PROJECTION:
-      if (ctx->data_type == DATA_TYPE_GTOPO30)
-        n = snprintf(text, size, "flat map, %.6f m a degree east and north at any latitude",
-                     GTOPO30_METRES_PER_DEGREE);
-      else
-        n = snprintf(text, size, "flat map, %.0f m a degree east and %.0f m north",
-                     GSI_METRES_PER_DEGREE, GSI_METRES_PER_DEGREE * 1.5);
+    case COORDINATE_PROJECTION: {
+      double east, north;
+      flat_map_scale(ctx, &east, &north);
+      n = snprintf(text, size, "flat map, %.3f m a degree east and %.3f m north at any latitude",
+                   east, north);
       break;
+    }
     case COORDINATE_GEOCENTRIC:
       n = snprintf(text, size, "sphere of radius %.0f m about the origin, north pole at +y",
                    EARTH_RADIUS);

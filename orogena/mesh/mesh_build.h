@@ -59,6 +59,10 @@ int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e);
  * when the host gave no identifier. */
 int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz);
 
+/* Ground metres a degree of the area stands for in the flat map ("PROJECTION"), east and
+ * north: the same at every latitude. */
+void flat_map_scale(const ImportContext *ctx, double *east, double *north);
+
 /* ---- "LOCAL" points (points_local.c, projection in local_projection.h) ----------------- */
 
 struct LocalProjection;

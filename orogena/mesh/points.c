@@ -86,6 +86,13 @@ static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
   }
 }
 
+void flat_map_scale(const ImportContext *ctx, double *east, double *north) {
+  double sx, sz;
+  projection_steps(ctx, &sx, &sz);
+  *east = ctx->lon_width.degrees > 0.0 ? sx * ctx->grid_cols / ctx->lon_width.degrees : 0.0;
+  *north = ctx->lat_width.degrees > 0.0 ? sz * ctx->grid_rows / ctx->lat_width.degrees : 0.0;
+}
+
 /* RESULT_OK or RESULT_QUIET */
 static int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   double sx, sz;
