@@ -33,7 +33,7 @@ struct MeshOrigin {
   int grid_cols = 0, grid_rows = 0; /* after the module's caps */
   double scale_x = 1, scale_y = 1, scale_z = 1;
   std::string units;      /* of the positions before the scales: "m" */
-  std::string projection; /* a PROJ definition, or a short text for the specified modes */
+  std::string projection; /* a PROJ definition, or a short text for the flat map and the sphere */
   double ground_width = 0, ground_height = 0;  /* metres, through the centre */
   double elevation_min = 0, elevation_max = 0; /* metres, before "Scale Y" */
   std::string texture_path; /* the texture the run wrote; "" none. Never written in files */

@@ -3,7 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
-// The exact factor, not the 3.1415926535 of the specified modes: ground metres are compared
+// The exact factor, not the 3.1415926535 of the older modes: ground metres are compared
 // with geodesic distances here, and nothing older depends on these bits.
 #define RADIANS_PER_DEGREE (3.14159265358979323846 / 180.0)
 
