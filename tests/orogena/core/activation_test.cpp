@@ -1,6 +1,7 @@
 // The run of one activation against the host's own services: versions, service binding, defaults,
 // the cancel panel and abort key, the result messages, and the buffers a run leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -276,6 +277,22 @@ TEST_F(Activation, TheRunReportsWhatItMadeToAHostThatAsks) {
   EXPECT_FALSE(host->host.last_report().known);
   EXPECT_EQ(access(texture.c_str(), F_OK), 0);
   EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
+}
+
+// A world file that cannot be written is a warning: the texture and the run stand.
+TEST_F(Activation, AWorldFileThatCannotBeWrittenIsAWarning) {
+  ImportContext *ctx = first_run();
+  ctx->make_texture = 1;
+  ctx->texture_size = 16;
+  const std::string texture = dir_ + "/t.bmp";
+  copy_text(ctx->texture_path, sizeof ctx->texture_path, texture.c_str());
+  ASSERT_EQ(mkdir((dir_ + "/t.bpw").c_str(), 0755), 0);
+  EXPECT_EQ(run_ok(ctx, {}), 0);
+  EXPECT_EQ(access(texture.c_str(), F_OK), 0);
+  const std::vector<Message> expected = {
+      kNoData, Message{"warning", "Can't Write...", "the texture's world file or .prj"}};
+  EXPECT_EQ(host->front.messages, expected);
+  EXPECT_TRUE(host->host.last_report().known);
 }
 
 // Readers poll the abort key; Escape held makes the cancel panel open twice, and the second
