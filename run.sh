@@ -94,6 +94,19 @@ else
   missing+=("imports: the modeler host or the Orogena module is not built yet")
 fi
 
+# True ground scale: Iceland in the LOCAL mode (the flat map draws it 2.3 times too wide).
+local_made=0
+if have modeler && [ -f "$bin/orogena.so" ]; then
+  if (cd "$out" && "$bin/modeler" import -q --type gtopo30 --dir "$tiles" --center -18.75 64.9 \
+        --size 11 5 --grid 220 100 --mode local --option "Output vertex color=1" \
+        --save "$out/iceland-local.obj"); then
+    made+=("out/iceland-local.obj (+ .mtl)  Iceland in true ground metres (LOCAL mode)")
+    local_made=1
+  else
+    missing+=("import iceland-local: modeler import failed")
+  fi
+fi
+
 # --- Pictures --------------------------------------------------------------------------------
 echo "== pictures"
 if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
@@ -126,6 +139,11 @@ if have render-mesh; then
     "$bin/render-mesh" --obj "$out/$name.obj" --out "$out/$name.png" --title "$title" >/dev/null
     made+=("out/$name.png  a shaded view of the mesh")
   done
+  if [ "$local_made" = 1 ]; then
+    "$bin/render-mesh" --obj "$out/iceland-local.obj" --out "$out/iceland-local.png" \
+      --title "Iceland, LOCAL mode (true ground metres)" >/dev/null
+    made+=("out/iceland-local.png  a shaded view of it")
+  fi
 fi
 
 # --- What there is ----------------------------------------------------------------------------

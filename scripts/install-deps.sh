@@ -19,6 +19,7 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
+  python3-pyproj python3-gdal
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

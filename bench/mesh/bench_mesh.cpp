@@ -9,6 +9,7 @@
 //          host's mesh at most 64 bytes per point and 16 per triangle.
 // saves:   the same mesh saved with its normals as .glb, .obj (with its .mtl) and .stl, and as
 //          a .glb that embeds the 1024 x 1024 texture as PNG. Target: each under 1 s.
+// modes:   build_mesh of the same grid in PROJECTION, GEOCENTRIC and LOCAL, in one run.
 // texture: write_texture of a full 1024 x 1024 grid (3,145,782 bytes). Target: 100 MB/s.
 #include <math.h>
 #include <stdio.h>
@@ -125,6 +126,31 @@ int main(int argc, char **argv) {
       "                    %8zu bytes other; total %.1f MB; the process grew by "
       "%.1f MB over the first build\n",
       memory.other, memory.total() / 1e6, rss_growth / 1024.0);
+
+  /* --- The same build in each coordinate mode, measured side by side --- */
+  const struct {
+    const char *name;
+    int mode;
+  } modes[] = {{"PROJECTION", COORDINATE_PROJECTION},
+               {"GEOCENTRIC", COORDINATE_GEOCENTRIC},
+               {"LOCAL", COORDINATE_LOCAL}};
+  for (const auto &m : modes) {
+    ctx->coordinate_mode = m.mode;
+    std::vector<double> mode_ms;
+    for (int i = 0; i < rounds; i++) {
+      g_mesh = modeler::mesh_create();
+      double t0 = now_ms();
+      int rc = build_mesh(ctx);
+      mode_ms.push_back(now_ms() - t0);
+      modeler::mesh_destroy(g_mesh);
+      if (rc != RESULT_OK) {
+        fprintf(stderr, "build_mesh %s %d\n", m.name, rc);
+        return 1;
+      }
+    }
+    printf("  build_mesh %-10s %6.1f ms (median of %d)\n", m.name, median(mode_ms), rounds);
+  }
+  ctx->coordinate_mode = COORDINATE_PROJECTION;
 
   /* --- Texture --- */
   snprintf(ctx->texture_path, sizeof ctx->texture_path, "%s/tex.bmp", dir);

@@ -1,7 +1,9 @@
 #include "modeler/import/import_args.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "modeler/host_options.h"
@@ -67,6 +69,22 @@ double real_number(const std::string &option, const std::string &text) {
   const double v = std::strtod(text.c_str(), &end);
   if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || !std::isfinite(v))
     refuse(option, quoted(text) + " is not a number");
+  return v;
+}
+
+// A scale the mesh can hold: positive, and small enough that the Earth's circumference times
+// it still fits the single-precision positions every mesh is saved with. (The panel itself
+// takes any value and turns a negative one into 0, which flattens the terrain to nothing.)
+double scale_factor(const std::string &text) {
+  const double v = real_number("--scale", text);
+  if (!(v > 0.0)) refuse("--scale", quoted(text) + " is not positive");
+  const double largest = static_cast<double>(FLT_MAX) / 40075017.0;
+  if (v > largest) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.3g", largest);
+    refuse("--scale", quoted(text) + " is too large: the ground times it overflows a mesh's " +
+                          "single-precision positions (at most " + limit + ")");
+  }
   return v;
 }
 
@@ -162,17 +180,19 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
   app.add_option_function<std::string>(
          "--mode",
          [&](const std::string &v) {
-           if (v != "projection" && v != "geocentric")
-             refuse("--mode", quoted(v) + " is neither projection nor geocentric");
+           if (v != "projection" && v != "geocentric" && v != "local")
+             refuse("--mode", quoted(v) + " is none of projection, geocentric, local");
            req->mode_given = true;
            req->geocentric = v == "geocentric";
+           req->local = v == "local";
          },
-         "Coordinate mode: projection (flat, the default) or geocentric")
-      ->type_name("projection|geocentric");
+         "Coordinate mode: projection (flat, the default), geocentric, or local\n"
+         "(true ground metres of WGS 84 about the area's centre)")
+      ->type_name("projection|geocentric|local");
   app.add_option_function<std::vector<std::string>>(
          "--scale",
          [&](const std::vector<std::string> &v) {
-           for (int k = 0; k < 3; ++k) req->scale[k] = real_number("--scale", v[k]);
+           for (int k = 0; k < 3; ++k) req->scale[k] = scale_factor(v[k]);
            req->scale_given = true;
          },
          "\"Scale X\", \"Y\", \"Z\" of the panel")

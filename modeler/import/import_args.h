@@ -2,7 +2,7 @@
  * import_args.h - the command line of `modeler import`, checked and turned into panel values.
  *
  *   modeler import --type gtopo30|gsi --dir DIR --center LON LAT --size W H --grid COLS ROWS
- *                  --save FILE [--mode projection|geocentric] [--scale X Y Z]
+ *                  --save FILE [--mode projection|geocentric|local] [--scale X Y Z]
  *                  [--option NAME=VALUE]... [--images DIR] [--module PATH] [-q]
  *                  [--show-script] [--help] [--version]
  *
@@ -33,6 +33,7 @@ struct ImportRequest {
   int cols = 0, rows = 0;
   bool mode_given = false;
   bool geocentric = false;
+  bool local = false; /* --mode local: "LOCAL" */
   bool scale_given = false;
   double scale[3] = {1.0, 1.0, 1.0};
   /* label as the panel shows it, value; switches first, so that the controls they enable

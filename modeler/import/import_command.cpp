@@ -91,6 +91,22 @@ std::string explain_failed_run(const TextureTarget &texture, int code, int *stat
   return texture.named_by + ": the texture could not be written: " + why;
 }
 
+// What the module reported of the run, and the size of what it made.
+void print_area(const MeshSummary &mesh) {
+  const MeshOrigin &o = mesh.origin;
+  if (!o.known) return;
+  std::printf("  area: W %.4f S %.4f E %.4f N %.4f, centre %.4f %.4f (%s, %s, grid %d x %d)\n",
+              o.west, o.south, o.east, o.north, o.center_lon, o.center_lat, o.data_type.c_str(),
+              o.mode.c_str(), o.grid_cols, o.grid_rows);
+  std::printf("  ground: %.1f x %.1f km (east-west through the centre x north-south)\n",
+              o.ground_width / 1000.0, o.ground_height / 1000.0);
+  std::printf("  model: %.6g x %.6g x %.6g %s (x east, y up, z north)\n",
+              mesh.high[0] - mesh.low[0], mesh.high[1] - mesh.low[1], mesh.high[2] - mesh.low[2],
+              o.units.c_str());
+  std::printf("  heights: %.6g to %.6g m on the ground, y %.6g to %.6g in the model\n",
+              o.elevation_min, o.elevation_max, mesh.low[1], mesh.high[1]);
+}
+
 void print_summary(const ImportRequest &req, const MeshSummary &mesh, double seconds) {
   std::string surfaces, maps;
   for (const auto &s : mesh.surfaces)
@@ -98,6 +114,7 @@ void print_summary(const ImportRequest &req, const MeshSummary &mesh, double sec
   for (const auto &m : mesh.vertex_maps) maps += (maps.empty() ? "" : ", ") + m;
   std::printf("imported %zu points and %zu polygons in %.2f s\n", mesh.points, mesh.polygons,
               seconds);
+  print_area(mesh);
   if (!surfaces.empty()) std::printf("  surfaces: %s\n", surfaces.c_str());
   if (!maps.empty()) std::printf("  vertex maps: %s\n", maps.c_str());
   std::printf("  saved %s\n", req.save_path.c_str());

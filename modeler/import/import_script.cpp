@@ -95,7 +95,7 @@ std::string import_script(const ImportRequest &req, std::vector<std::string> *li
   }
   if (req.mode_given) {
     s.arg = "--mode";
-    s.set("Coordinate", "", req.geocentric ? "GEOCENTRIC" : "PROJECTION");
+    s.set("Coordinate", "", req.geocentric ? "GEOCENTRIC" : req.local ? "LOCAL" : "PROJECTION");
   }
   s.arg = "--grid";
   s.set("Mesh resolution Long.", "", std::to_string(req.cols));

@@ -257,6 +257,13 @@ MeshSummary mesh_summary(const HostMesh *mesh) {
     summary.surfaces.emplace_back(mesh->surface_names[s], counts[s]);
   for (const VertexMap &map : mesh->vmaps)
     summary.vertex_maps.push_back(type_text(map.type) + " " + map.name);
+  for (std::size_t p = 0; p < mesh->point_count(); p++)
+    for (int k = 0; k < 3; k++) {
+      const double v = mesh->xyz[3 * p + k];
+      if (p == 0 || v < summary.low[k]) summary.low[k] = v;
+      if (p == 0 || v > summary.high[k]) summary.high[k] = v;
+    }
+  summary.origin = mesh->origin;
   return summary;
 }
 

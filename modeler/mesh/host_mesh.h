@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeler/mesh/mesh_origin.h"
 #include "orogena/host/lw_host.h"
 
 namespace modeler {
@@ -49,6 +50,10 @@ struct MeshSummary {
   std::size_t polygons = 0;
   std::vector<std::pair<std::string, std::size_t>> surfaces; /* name, polygon count */
   std::vector<std::string> vertex_maps;                      /* "RGB  name", "TXUV name" */
+  /* The points' bounds in the host's frame (x east, y up, z north), in the mesh's units;
+   * zeros without points. */
+  double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  MeshOrigin origin; /* what the last run reported (mesh_origin.h) */
 };
 MeshSummary mesh_summary(const HostMesh *mesh);
 

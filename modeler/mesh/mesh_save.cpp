@@ -1,5 +1,7 @@
 // mesh_save: the format follows the extension; nothing a writer throws reaches the host.
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +78,29 @@ std::string mesh_texture(const HostMesh *mesh) {
   return mesh == nullptr ? std::string() : mesh->texture_path;
 }
 
+// Every reader keeps positions in single precision, and many work out normals (products of
+// two coordinates) and volumes (of three) in it too: a coordinate beyond the cube root of the
+// largest float, with room for the sums, makes them infinite or NaN. The scale is what puts a
+// terrain there, so the refusal names it.
+static bool positions_fit(const HostMesh &mesh, const std::string &path, std::string *error) {
+  const double largest = std::cbrt(static_cast<double>(FLT_MAX)) / 8.0;
+  double reach = 0.0;
+  for (std::size_t i = 0; i < mesh.xyz.size(); i++) {
+    const double v = std::fabs(mesh.xyz[i]);
+    if (!(v <= reach)) reach = v;  // NaN too
+  }
+  if (reach <= largest) return true;
+  char reach_text[32], largest_text[32];
+  std::snprintf(reach_text, sizeof reach_text, "%.3g", reach);
+  std::snprintf(largest_text, sizeof largest_text, "%.3g", largest);
+  const std::string text = std::string(": the mesh is too large for single precision, which ") +
+                           "its readers keep it in: a coordinate of " + reach_text + ", " +
+                           largest_text + " at most (or normals and volumes overflow); " +
+                           "lower the scale (\"Scale\", --scale)";
+  *error = "cannot save " + path + text;
+  return false;
+}
+
 bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOptions &options,
                std::vector<std::string> *notes, std::string *error) {
   std::string ignored;
@@ -92,6 +117,7 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOpti
           std::string("cannot save ") + path + ": unknown format (use " + mesh_save_formats() + ")";
       return false;
     }
+    if (!positions_fit(*mesh, path, error)) return false;
     std::string ext = lower_extension(path);
     if (ext == ".obj") return save_obj(*mesh, path, notes, error);
     if (ext == ".stl") return save_stl(*mesh, path, options, error);

@@ -18,6 +18,7 @@
 
 #include "modeler/mesh/chunked_array.h"
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/mesh/mesh_origin.h"
 
 namespace modeler {
 
@@ -60,6 +61,7 @@ struct HostMesh {
 
   std::string texture_path; /* the runs' texture image; empty: none */
   MeshSaveOptions save_options;
+  MeshOrigin origin; /* the last run's report; unknown until one came */
 
   MachineMemoryGate gate;
   int last_vmap = -1; /* the map of the last pntVMap call */

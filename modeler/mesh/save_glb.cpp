@@ -276,6 +276,13 @@ bool build_model(const HostMesh &mesh, const std::string &texture, tinygltf::Mod
   model->nodes.push_back(node);
   tinygltf::Scene scene;
   scene.nodes.push_back(0);
+  const std::vector<OriginField> origin = origin_fields(mesh.origin);
+  if (!origin.empty()) {
+    tinygltf::Value::Object extras;
+    for (const OriginField &f : origin)
+      extras[f.name] = f.is_number ? tinygltf::Value(f.number) : tinygltf::Value(f.text);
+    scene.extras = tinygltf::Value(extras);
+  }
   model->scenes.push_back(scene);
   model->defaultScene = 0;
   return true;

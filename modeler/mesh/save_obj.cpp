@@ -117,6 +117,12 @@ void write_obj(std::FILE *stream, const HostMesh &mesh, const std::string &mtl_n
   out.number(mesh.polygon_count());
   out.text(" polygons; x east, y up, north towards -z");
   out.end_line();
+  const std::string origin = origin_text(mesh.origin);
+  if (!origin.empty()) {
+    out.text("# Area: ");
+    out.text(origin);
+    out.end_line();
+  }
   out.text("mtllib ");
   out.text(mtl_name);
   out.end_line();

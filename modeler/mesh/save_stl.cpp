@@ -176,8 +176,10 @@ bool save_stl(const HostMesh &mesh, const std::string &path, const MeshSaveOptio
   unsigned char head[84];
   std::memset(head, ' ', 80);
   // An ASCII STL begins with "solid"; a binary one must not.
-  const char title[] = "binary STL: terrain solid, x east, y north, z up";
-  std::memcpy(head, title, sizeof title - 1);
+  // The mesh's place on Earth when a run reported it (never "solid...": it opens "Orogena").
+  std::string title = origin_short_text(mesh.origin, 80);
+  if (title.empty()) title = "binary STL: terrain solid, x east, y north, z up";
+  std::memcpy(head, title.data(), title.size());
   const std::uint32_t count = static_cast<std::uint32_t>(total);
   std::memcpy(head + 80, &count, 4);
   std::fwrite(head, 1, sizeof head, file.stream());

@@ -6,6 +6,7 @@
 
 #include "modeler/services/panels.h"
 #include "modeler/services/rasters.h"
+#include "modeler/services/run_report.h"
 #include "modeler/services/xpanel.h"
 #include "platform/key_state.h"
 
@@ -95,6 +96,7 @@ void *Host::service(const char *name) const {
   if (std::strcmp(name, LWDIRINFOFUNC_GLOBAL) == 0) return reinterpret_cast<void *>(directory_info);
   if (std::strcmp(name, LWRASTERFUNCS_GLOBAL) == 0) return raster_services();
   if (std::strcmp(name, LWXPANELFUNCS_GLOBAL) == 0) return xpanel_services();
+  if (std::strcmp(name, LWRUNREPORT_GLOBAL) == 0) return run_report_services();
   return nullptr;
 }
 

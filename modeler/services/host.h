@@ -9,6 +9,7 @@
  *   "LWXPanel"              form panels (services/xpanel.h)
  *   "LWM: Dynamic Monitor"  progress, shown by the front
  *   "Directory Info"        "Images": the images directory given to the host
+ *   "Orogena Run Report"    what a run made (services/run_report.h), kept as last_report
  *
  * and gives each activation a command record whose editBegin opens a mesh edit on the host's
  * own mesh (modeler/mesh/host_mesh.h). Unknown names, and names withheld with
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/mesh/mesh_origin.h"
 #include "modeler/services/front.h"
 #include "orogena/host/lw_host.h"
 
@@ -61,6 +63,10 @@ class Host {
 
   void *service(const char *name) const;
 
+  // The last run's report through "Orogena Run Report"; known is false until one came.
+  void remember_report(const MeshOrigin &report) { last_report_ = report; }
+  const MeshOrigin &last_report() const { return last_report_; }
+
  private:
   Front &front_;
   std::string images_dir_;
@@ -68,6 +74,7 @@ class Host {
   HostMesh *mesh_;
   bool output_texture_ = false;
   std::string texture_path_;
+  MeshOrigin last_report_;
   LWModCommand command_;
 };
 

@@ -38,7 +38,8 @@ extern "C" {
 #define KM_PER_LON_DEGREE 80.0
 #define KM_PER_LAT_DEGREE 120.0
 
-enum { COORDINATE_PROJECTION = 0, COORDINATE_GEOCENTRIC = 1 };
+/* LOCAL: true ground metres about the area's centre (orogena/mesh/local_projection.h). */
+enum { COORDINATE_PROJECTION = 0, COORDINATE_GEOCENTRIC = 1, COORDINATE_LOCAL = 2 };
 enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };
 
 /* One data type's preview image and the map canvas's view of it. */

@@ -1,6 +1,8 @@
 #include <stdlib.h>
 
 #include "orogena/core/module_state.h"
+#include "orogena/core/run_report.h"
+#include "orogena/mesh/mesh_build.h"
 
 ModuleState g_module = {NULL, 0, 0, NULL};
 
@@ -61,8 +63,11 @@ static int run_steps(ImportContext *ctx) {
   } else if ((rc = build_mesh(ctx)) != RESULT_OK) {
     return rc;
   }
+  const int mesh_built = rc == RESULT_OK;
   // The texture is written even after "No data !!": it then shows an empty area.
   if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return RESULT_NO_TEXTURE;
+  if (ctx->make_texture) write_texture_place(ctx);
+  if (mesh_built || ctx->make_texture) send_run_report(ctx, mesh_built, ctx->make_texture);
   return rc;
 }
 

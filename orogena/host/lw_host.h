@@ -284,6 +284,47 @@ typedef struct LWXPanelFuncs {
   int (*post)(LWXPanelID panel); /* modal: 1 for OK, 0 for Cancel */
 } LWXPanelFuncs;
 
+/* ----------------------------------------------------------- "Orogena Run Report" --- */
+
+/* Our own service, beside the host's: at the end of a run that built a mesh or wrote a
+ * texture, the module tells the host what it made, so that the host can say so in the files
+ * it saves and in its summary without knowing the module's rules. A host without the service
+ * (the global function gives null) gets the run as before; nothing else depends on it.
+ *
+ * The record and every text it points to live only during the call: the host copies what it
+ * keeps. Angles are degrees; east - west is the area's width, so across 180 degrees east may
+ * exceed 180 (or west lie below -180). Texts are UTF-8 or plain ASCII, never null. */
+#define LWRUNREPORT_GLOBAL "Orogena Run Report"
+#define LW_RUN_REPORT_VERSION 1
+
+typedef struct LWRunReport {
+  int version;                /* LW_RUN_REPORT_VERSION */
+  int data_type;              /* the panel's index: 0 "GSI MEM", 1 "USGS DEM", ... */
+  const char *data_type_name; /* as the panel shows it */
+  int coordinate_mode;        /* the panel's index: 0 "PROJECTION", 1 "GEOCENTRIC", 2 "LOCAL" */
+  const char *mode_name;      /* as the panel shows it */
+  double west, south, east, north;  /* the area's edges */
+  double center_lon, center_lat;    /* its centre */
+  int grid_cols, grid_rows;         /* the grid the mesh was built from, after every cap */
+  double scale_x, scale_y, scale_z; /* the panel's scales, as applied to the positions */
+  const char *units;                /* of the positions before the scales: "m" */
+  /* How longitude and latitude became positions, in the host's frame (x east, y up, z
+   * north): a PROJ definition where one exists ("+proj=sterea ..."), else a short text. */
+  const char *projection;
+  /* Ground lengths of WGS 84 through the centre: along its parallel from the west edge to the
+   * east edge, and along its meridian from the south edge to the north edge, metres. */
+  double ground_width, ground_height;
+  /* Lowest and highest elevation of the grid's positions with data, metres before the scale;
+   * both 0 when none has data. */
+  double elevation_min, elevation_max;
+  int mesh_built;           /* 1 when the run's mesh edit made points */
+  const char *texture_path; /* the texture image the run wrote, "" when none */
+} LWRunReport;
+
+typedef struct LWRunReportFuncs {
+  void (*report)(const LWRunReport *report);
+} LWRunReportFuncs;
+
 /* ------------------------------------------------------------- Modeler command, mesh --- */
 
 typedef void *LWPntID;

@@ -53,6 +53,31 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
 
 /* ---- Points (points.c) ------------------------------------------------------------- */
 
+/* The elevation of position (c, r): 1 with *e set, 0 when the position gets no point. */
+int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e);
+/* Makes the point of position (c, r) at xyz with its map values: RESULT_OK, or RESULT_QUIET
+ * when the host gave no identifier. */
+int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz);
+
+/* Ground metres a degree of the area stands for in the flat map ("PROJECTION"), east and
+ * north: the same at every latitude. */
+void flat_map_scale(const ImportContext *ctx, double *east, double *north);
+
+/* ---- "LOCAL" points (points_local.c, projection in local_projection.h) ----------------- */
+
+struct LocalProjection;
+/* The area's projection: centred on the area, its scale chosen for the area's size.
+ * RESULT_OK, or RESULT_REPORTED (nothing said yet) when an edge lies beyond what it takes. */
+int local_projection_for_area(const ImportContext *ctx, struct LocalProjection *p);
+/* Host position of grid position (c, r) at elevation e: east x scale_x, e x scale_y,
+ * north x scale_z. RESULT_OK, or RESULT_REPORTED for a point the projection refuses. */
+int local_position(const ImportContext *ctx, const struct LocalProjection *p, int32_t c, int32_t r,
+                   double e, double xyz[3]);
+/* 1 when every horizontal coordinate fits single precision, 0 when one does not, -1 when the
+ * area lies too far from its centre for the projection. */
+int local_positions_in_range(const ImportContext *ctx);
+int add_points_local(ImportContext *ctx, MeshBuild *build); /* RESULT_OK or RESULT_QUIET */
+
 /* ---- Polygons (polygons.c) --------------------------------------------------------- */
 
 int add_quads(ImportContext *ctx, MeshBuild *build);     /* RESULT_OK or the abort poll's code */
@@ -62,6 +87,11 @@ int add_triangles(ImportContext *ctx, MeshBuild *build); /* RESULT_OK or the abo
 int choose_diagonal(const LWPntID ids[4], const double means[4]);
 
 /* ---- Texture image (texture.c) ----------------------------------------------------- */
+
+/* Beside a written texture, a world file (.bmp: .bpw) and a .prj (geographic WGS 84), so that
+ * GIS programs place the image: RESULT_OK, or RESULT_CANT_WRITE after a warning (the texture
+ * itself stays), RESULT_QUIET when there is nothing to place. (texture_place.c) */
+int write_texture_place(ImportContext *ctx);
 
 #ifdef __cplusplus
 }

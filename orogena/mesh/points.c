@@ -50,9 +50,7 @@ static void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, in
 
 /* ---- The point pass ------------------------------------------------------------------ */
 
-// Makes the point of position (c, r) at xyz with its map values. Returns RESULT_OK, or
-// RESULT_QUIET when the host gave no identifier.
-static int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz) {
+int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz) {
   LWPntID id = build->edit->addPoint(build->edit->state, xyz);
   if (id == NULL) return RESULT_QUIET;
   build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r] = id;
@@ -65,8 +63,7 @@ static int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r
   return RESULT_OK;
 }
 
-// The elevation of position (c, r); 0 when it gets no point.
-static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e) {
+int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e) {
   if (ctx->grid_count[c][r] > 0) {
     *e = ctx->grid_sum[c][r];
     return 1;
@@ -87,6 +84,13 @@ static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
     *sx = ctx->lon_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_cols;
     *sz = ctx->lat_width.degrees * GSI_METRES_PER_DEGREE / ctx->grid_rows * 1.5;
   }
+}
+
+void flat_map_scale(const ImportContext *ctx, double *east, double *north) {
+  double sx, sz;
+  projection_steps(ctx, &sx, &sz);
+  *east = ctx->lon_width.degrees > 0.0 ? sx * ctx->grid_cols / ctx->lon_width.degrees : 0.0;
+  *north = ctx->lat_width.degrees > 0.0 ? sz * ctx->grid_rows / ctx->lat_width.degrees : 0.0;
 }
 
 /* RESULT_OK or RESULT_QUIET */
@@ -183,6 +187,12 @@ static int positions_in_range(const ImportContext *ctx, int found, double lo, do
       if (!coordinate_ok(e[i] * ctx->scale_y + EARTH_RADIUS)) return 0;
     return 1;
   }
+  if (ctx->coordinate_mode == COORDINATE_LOCAL) {
+    if (local_positions_in_range(ctx) != 1) return 0;
+    for (int i = 0; i < count; i++)
+      if (!coordinate_ok(e[i] * ctx->scale_y)) return 0;
+    return 1;
+  }
   double sx, sz;
   projection_steps(ctx, &sx, &sz);
   double hc = (ctx->grid_cols - 1) * 0.5;
@@ -223,6 +233,9 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
     case COORDINATE_GEOCENTRIC:
       rc = add_points_geocentric(ctx, build);
       break;
+    case COORDINATE_LOCAL:
+      rc = add_points_local(ctx, build);
+      break;
     default:
       rc = RESULT_QUIET;  // a mode the panel never sets: nothing to make, nothing to say
       break;
@@ -236,6 +249,11 @@ int build_mesh(ImportContext *ctx) {
   // Without data the range stays empty; no point then takes a colour from it.
   MeshBuild build = {NULL, NULL, 9.9e30, -9.9e30};
   const int found = find_elevation_range(ctx, &build.elev_min, &build.elev_max);
+  if (ctx->coordinate_mode == COORDINATE_LOCAL && local_positions_in_range(ctx) < 0) {
+    show_error(ctx, "Area too large for LOCAL.",
+               "Every point must lie within 90 degrees of the area's centre.");
+    return RESULT_REPORTED;
+  }
   if (!positions_in_range(ctx, found, build.elev_min, build.elev_max)) {
     show_error(ctx, "Scale too large.", "Positions would lie beyond what a mesh can hold.");
     return RESULT_REPORTED;

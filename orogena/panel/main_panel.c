@@ -15,7 +15,7 @@ static LWControl *g_controls[AREA_CONTROL_COUNT];
  */
 
 static const char *const k_data_types[] = {"GSI MEM", "USGS DEM", NULL};
-static const char *const k_coordinates[] = {"PROJECTION", "GEOCENTRIC", NULL};
+static const char *const k_coordinates[] = {"PROJECTION", "GEOCENTRIC", "LOCAL", NULL};
 static const char *const k_east_west[] = {" East", " West", NULL};
 static const char *const k_north_south[] = {"North", "South", NULL};
 static const char *const k_canvas_modes[] = {"Selct", "Zoom", "Move", NULL};
@@ -270,13 +270,30 @@ static void apply_mode_states(ImportContext *ctx) {
     draw_control(AREA_LON_WIDTH_KM, DR_GHOST);
     draw_control(AREA_LAT_WIDTH_KM, DR_GHOST);
   }
-  if (ctx->coordinate_mode == COORDINATE_PROJECTION) {
+  // LOCAL keeps the horizontal scales: its ground metres may be stretched like the flat map's.
+  if (ctx->coordinate_mode == COORDINATE_PROJECTION || ctx->coordinate_mode == COORDINATE_LOCAL) {
     draw_control(AREA_SCALE_X, DR_RENDER);
     draw_control(AREA_SCALE_Z, DR_RENDER);
   } else if (ctx->coordinate_mode == COORDINATE_GEOCENTRIC) {
     draw_control(AREA_SCALE_X, DR_GHOST);
     draw_control(AREA_SCALE_Z, DR_GHOST);
   }
+}
+
+/* ---- Item names ---------------------------------------------------------------------------- */
+
+static const char *item_of(const char *const *items, int index) {
+  for (int i = 0; items[i] != NULL; i++)
+    if (i == index) return items[i];
+  return "";
+}
+
+const char *data_type_name(int data_type) {
+  return item_of(k_data_types, data_type);
+}
+
+const char *coordinate_mode_name(int coordinate_mode) {
+  return item_of(k_coordinates, coordinate_mode);
 }
 
 /* ---- Building the panel --------------------------------------------------------------------- */

@@ -74,6 +74,11 @@ void draw_panel(LWPanelID panel, void *user_data, int draw_mode);
 /* The panel's control of that index while the panel is open, else null. */
 LWControl *area_control(int index);
 
+/* The names the panel shows for a data type and a coordinate mode; "" for an index it has
+ * no item for. */
+const char *data_type_name(int data_type);
+const char *coordinate_mode_name(int coordinate_mode);
+
 #ifdef __cplusplus
 }
 #endif

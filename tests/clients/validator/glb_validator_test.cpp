@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/mesh/mesh_origin.h"
 #include "tests/clients/clients.h"
 #include "tests/modeler/mesh/terrain_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -47,8 +48,17 @@ TEST(GlbValidator, EveryKindOfSavedGlbIsValid) {
     ASSERT_TRUE(modeler::mesh_save(mesh.get(), dir.file(c.file), &error)) << error;
     files += " " + clients::quote(dir.file(c.file));
   }
-  tf::MeshPtr empty(modeler::mesh_create());
+  // A mesh that says where it lies, in its scene's extras.
+  tf::MeshPtr placed = tf::build(tf::Options());
+  modeler::MeshOrigin origin;
+  origin.known = true;
+  origin.mode = "LOCAL";
+  origin.projection = "+proj=sterea +lat_0=46.3 +lon_0=8.5 +k=0.9999 +ellps=WGS84";
+  modeler::mesh_set_origin(placed.get(), origin);
   std::string error;
+  ASSERT_TRUE(modeler::mesh_save(placed.get(), dir.file("placed.glb"), &error)) << error;
+  files += " " + clients::quote(dir.file("placed.glb"));
+  tf::MeshPtr empty(modeler::mesh_create());
   ASSERT_TRUE(modeler::mesh_save(empty.get(), dir.file("empty.glb"), &error)) << error;
   MeshEditOp *edit = modeler::mesh_edit_begin(empty.get(), 0, 0, 1);
   double xyz[2][3] = {{1, 2, 3}, {4, 5, 6}};
@@ -61,4 +71,5 @@ TEST(GlbValidator, EveryKindOfSavedGlbIsValid) {
   test_support::ProcessResult r = clients::node("validate.mjs", files);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("names.glb: 0 errors, 0 warnings"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("placed.glb: 0 errors, 0 warnings"), std::string::npos) << r.out;
 }

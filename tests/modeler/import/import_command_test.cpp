@@ -364,3 +364,93 @@ TEST(ImportCommand, BadArgumentFailsBeforeAnythingRuns) {
 }
 
 }  // namespace
+
+// A LOCAL import says where it lies in every file it saves, the same bytes on every run; its
+// summary gives the area, the ground and the model; GIS programs place its texture.
+TEST_F(ImportOnTile, LocalMeshesSayWhereTheyLieInEveryFormat) {
+  const std::string area =
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --mode local "
+      "--option 'Output texture=1' --option 'Texture File=t.bmp' --option 'Texture resolution=64' ";
+  Result first;
+  fs::create_directory(out_.path() + "/again");
+  for (const char *ext : {"obj", "glb", "stl"}) {
+    SCOPED_TRACE(ext);
+    for (const char *name : {"a", "again/a"}) {
+      Result r = import(area + "--save " + name + "." + ext);
+      ASSERT_EQ(r.status, 0) << r.err;
+      if (first.out.empty()) first = r;
+    }
+    EXPECT_TRUE(read_file(out_.path() + "/a." + ext) == read_file(out_.path() + "/again/a." + ext));
+  }
+  const std::string obj = read_file(out_.path() + "/a.obj");
+  EXPECT_NE(obj.find("\n# Area: generator=Orogena; data_type=USGS DEM; mode=LOCAL; "
+                     "center_lon=8.5; center_lat=46.3; west=7.5; south=45.55; east=9.5; "
+                     "north=47.05; grid_cols=40; grid_rows=30; projection=+proj=sterea "
+                     "+lat_0=46.3 +lon_0=8.5 +k="),
+            std::string::npos)
+      << obj.substr(0, 400);
+  const std::string glb = read_file(out_.path() + "/a.glb");
+  for (const char *field : {"\"extras\":{", "\"mode\":\"LOCAL\"", "\"west\":7.5",
+                            "\"center_lat\":46.3", "\"units\":\"m\"", "\"scale_y\":1.0"})
+    EXPECT_NE(glb.find(field), std::string::npos) << field;
+  const std::string stl = read_file(out_.path() + "/a.stl").substr(0, 80);
+  EXPECT_EQ(stl.rfind("Orogena LOCAL at 46.3N 8.5E, W7.5 S45.55 E9.5 N47.05, sterea WGS84", 0), 0u)
+      << stl;
+
+  // The summary: bounds, ground and model sizes, heights; the ground's, which PROJ's
+  // geodesics give independently below.
+  EXPECT_NE(first.out.find("  area: W 7.5000 S 45.5500 E 9.5000 N 47.0500, centre 8.5000 46.3000"
+                           " (USGS DEM, LOCAL, grid 40 x 30)"),
+            std::string::npos)
+      << first.out;
+  double ground_w = 0, ground_h = 0, model_x = 0, model_y = 0, model_z = 0, low = 0, high = 0;
+  const size_t g = first.out.find("  ground: "), m = first.out.find("  model: "),
+               h = first.out.find("  heights: ");
+  ASSERT_TRUE(g != std::string::npos && m != std::string::npos && h != std::string::npos)
+      << first.out;
+  ASSERT_EQ(std::sscanf(first.out.c_str() + g, "  ground: %lf x %lf km", &ground_w, &ground_h), 2);
+  ASSERT_EQ(std::sscanf(first.out.c_str() + m, "  model: %lf x %lf x %lf m", &model_x, &model_y,
+                        &model_z),
+            3);
+  ASSERT_EQ(std::sscanf(first.out.c_str() + h, "  heights: %lf to %lf m", &low, &high), 2);
+  EXPECT_NEAR(model_y, high - low, 0.01);
+  // The model's box holds more than the lines through the centre: the southern edge is the
+  // longer one, and the parallels bend north away from the centre's meridian.
+  EXPECT_GT(model_x / 1000.0, ground_w);
+  EXPECT_GT(model_z / 1000.0, ground_h);
+  EXPECT_LT(model_z / 1000.0, ground_h * 1.01);
+
+  if (run_process("/usr/bin/python3 -c 'import pyproj, osgeo'").status != 0)
+    GTEST_SKIP() << "python3-pyproj or python3-gdal is missing";
+  std::ofstream(out_.path() + "/check.py")
+      << "import pyproj\n"
+         "from osgeo import gdal, osr\n"
+         "g = pyproj.Geod(ellps='WGS84')\n"
+         "print(g.inv(8.5, 45.55, 8.5, 47.05)[2] / 1000)\n"
+         "print(g.line_length([7.5 + i * 2 / 1000 for i in range(1001)], [46.3] * 1001) / 1000)\n"
+         "t = gdal.Open('t.bmp').GetGeoTransform()\n"
+         "print(' '.join(repr(v) for v in t))\n"
+         "s = osr.SpatialReference()\n"
+         "s.SetFromUserInput(open('t.prj').read())\n"
+         "print(s.IsGeographic(), s.GetSemiMajor(), s.GetInvFlattening())\n";
+  Result py = run_process("/usr/bin/python3 check.py", out_.path());
+  ASSERT_EQ(py.status, 0) << py.err;
+  std::istringstream lines(py.out);
+  double meridian = 0, parallel = 0, t[6] = {};
+  lines >> meridian >> parallel;
+  for (double &v : t) lines >> v;
+  EXPECT_NEAR(ground_h, meridian, 0.05);
+  EXPECT_NEAR(ground_w, parallel, 0.05);
+  // 64 pixel centres from edge to edge.
+  const double dx = 2.0 / 63, dy = 1.5 / 63;
+  EXPECT_NEAR(t[0], 7.5 - dx / 2, 1e-9);
+  EXPECT_NEAR(t[1], dx, 1e-9);
+  EXPECT_NEAR(t[3], 47.05 + dy / 2, 1e-9);
+  EXPECT_NEAR(t[5], -dy, 1e-9);
+  std::string geographic;
+  double a = 0, f = 0;
+  lines >> geographic >> a >> f;
+  EXPECT_EQ(geographic, "1");
+  EXPECT_EQ(a, 6378137.0);
+  EXPECT_NEAR(f, 298.257223563, 1e-9);
+}

@@ -421,22 +421,28 @@ TEST(MeshFiles, StlRefusesAMeshWithoutPolygons) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("t.stl")));
 }
 
-TEST(MeshFiles, CoordinatesBeyondAFloatAreRefusedWhereFilesHoldFloats) {
-  TempDir dir;
-  tf::MeshPtr mesh(modeler::mesh_create());
-  MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
-  double xyz[3][3] = {{0, 0, 0}, {1e300, 0, 0}, {0, 0, 1e300}};
-  LWPntID p[3];
-  for (int i = 0; i < 3; i++) p[i] = edit->addPoint(edit->state, xyz[i]);
-  edit->addPoly(edit->state, LWPOLTYPE_FACE, nullptr, "land", 3, p);
-  edit->done(edit->state, EDERR_NONE, 0);
-  for (const char *name : {"t.glb", "t.stl"}) {
-    std::string error;
-    EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error)) << name;
-    EXPECT_NE(error.find("too large"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+// Readers keep positions in floats and work out normals and volumes in them: a coordinate
+// beyond a float, or one whose products overflow one (a scale of 1e20 does it), is refused by
+// every format, naming the scale, and no file is left.
+TEST(MeshFiles, CoordinatesBeyondAFloatAreRefusedNamingTheScale) {
+  for (double far : {1e300, 1e20}) {
+    TempDir dir;
+    tf::MeshPtr mesh(modeler::mesh_create());
+    MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
+    double xyz[3][3] = {{0, 0, 0}, {far, 0, 0}, {0, 0, far}};
+    LWPntID p[3];
+    for (int i = 0; i < 3; i++) p[i] = edit->addPoint(edit->state, xyz[i]);
+    edit->addPoly(edit->state, LWPOLTYPE_FACE, nullptr, "land", 3, p);
+    edit->done(edit->state, EDERR_NONE, 0);
+    for (const char *name : {"t.glb", "t.stl", "t.obj"}) {
+      SCOPED_TRACE(testing::Message() << name << " at " << far);
+      std::string error;
+      EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error));
+      EXPECT_NE(error.find("too large"), std::string::npos) << error;
+      EXPECT_NE(error.find("--scale"), std::string::npos) << error;
+      EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+    }
   }
-  EXPECT_TRUE(save(mesh.get(), dir.file("t.obj"))) << "an OBJ holds any double";
 }
 
 /* ---- Names that are not UTF-8 ------------------------------------------------------------ */

@@ -1,6 +1,7 @@
 // The run of one activation against the host's own services: versions, service binding, defaults,
 // the cancel panel and abort key, the result messages, and the buffers a run leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -240,6 +241,58 @@ TEST_F(Activation, TextureThatCannotBeWrittenGivesThreeAndNoMessage) {
   EXPECT_EQ(run_ok(ctx, {}), 3);
   EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
   expect_run_released(ctx);
+}
+
+// A run that wrote a texture tells a host that asks what it made: the area, the grid after the
+// caps, the mode and its projection, the texture; it places the texture for GIS programs. A
+// host without the service gets the same run, unasked.
+TEST_F(Activation, TheRunReportsWhatItMadeToAHostThatAsks) {
+  ImportContext *ctx = first_run();
+  ctx->make_texture = 1;
+  ctx->texture_size = 16;
+  ctx->coordinate_mode = COORDINATE_LOCAL;
+  const std::string texture = dir_ + "/t.bmp";
+  copy_text(ctx->texture_path, sizeof ctx->texture_path, texture.c_str());
+  EXPECT_EQ(run_ok(ctx, {}), 0);
+  const modeler::MeshOrigin &r = host->host.last_report();
+  ASSERT_TRUE(r.known);
+  EXPECT_EQ(r.data_type, "GSI MEM");
+  EXPECT_EQ(r.mode, "LOCAL");
+  EXPECT_EQ(r.texture_path, texture);
+  EXPECT_EQ(r.grid_cols, ctx->grid_cols);
+  EXPECT_EQ(r.grid_rows, ctx->grid_rows);
+  EXPECT_DOUBLE_EQ(r.west, ctx->west_lon);
+  EXPECT_DOUBLE_EQ(r.north, 90.0 - ctx->north_colat);
+  EXPECT_DOUBLE_EQ(r.center_lat, ctx->center_lat.degrees);
+  EXPECT_EQ(r.projection.rfind("+proj=sterea +lat_0=38.22083333", 0), 0u) << r.projection;
+  // No data, so no mesh: the mesh says nothing of an area it does not show.
+  EXPECT_FALSE(modeler::mesh_origin(host->host.mesh()).known);
+  EXPECT_EQ(access((dir_ + "/t.bpw").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir_ + "/t.prj").c_str(), F_OK), 0);
+
+  fresh_host("/images");
+  host->withheld.insert(LWRUNREPORT_GLOBAL);
+  ASSERT_EQ(unlink(texture.c_str()), 0);
+  EXPECT_EQ(run_ok(ctx, {}), 0);
+  EXPECT_FALSE(host->host.last_report().known);
+  EXPECT_EQ(access(texture.c_str(), F_OK), 0);
+  EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
+}
+
+// A world file that cannot be written is a warning: the texture and the run stand.
+TEST_F(Activation, AWorldFileThatCannotBeWrittenIsAWarning) {
+  ImportContext *ctx = first_run();
+  ctx->make_texture = 1;
+  ctx->texture_size = 16;
+  const std::string texture = dir_ + "/t.bmp";
+  copy_text(ctx->texture_path, sizeof ctx->texture_path, texture.c_str());
+  ASSERT_EQ(mkdir((dir_ + "/t.bpw").c_str(), 0755), 0);
+  EXPECT_EQ(run_ok(ctx, {}), 0);
+  EXPECT_EQ(access(texture.c_str(), F_OK), 0);
+  const std::vector<Message> expected = {
+      kNoData, Message{"warning", "Can't Write...", "the texture's world file or .prj"}};
+  EXPECT_EQ(host->front.messages, expected);
+  EXPECT_TRUE(host->host.last_report().known);
 }
 
 // Readers poll the abort key; Escape held makes the cancel panel open twice, and the second

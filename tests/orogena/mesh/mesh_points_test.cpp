@@ -312,7 +312,7 @@ TEST(MeshBuildFailures, CodesAndTheEditEndedOnce) {
     const char *calls; /* prefix of the calls; the build makes no call after done */
   } cases[] = {
       {"no edit", 0, true, -1, RESULT_NO_LOCAL, "B"},
-      {"unknown mode", 2, false, -1, RESULT_QUIET, "BD"},
+      {"unknown mode", 3, false, -1, RESULT_QUIET, "BD"},
       {"host refuses a point", 0, false, 2, RESULT_QUIET, "BPPPD"},
   };
   for (const Case &k : cases) {

@@ -223,6 +223,10 @@ TEST_F(MainPanel, GhostedFieldsKeepTheirValues) {
         EXPECT_EQ(c(p, AREA_SCALE_Y).ghosted, false);
         EXPECT_DOUBLE_EQ(c(p, AREA_SCALE_X).float_value, 2.0);
         EXPECT_DOUBLE_EQ(c(p, AREA_LAT_WIDTH_KM).float_value, 120.0);
+        // LOCAL stretches its ground metres with them, as the flat map does.
+        type(c(p, AREA_COORDINATE), COORDINATE_LOCAL);
+        EXPECT_EQ(c(p, AREA_SCALE_X).ghosted, false);
+        EXPECT_EQ(c(p, AREA_SCALE_Z).ghosted, false);
         type(c(p, AREA_COORDINATE), COORDINATE_PROJECTION);
         EXPECT_EQ(c(p, AREA_SCALE_X).ghosted, false);
       },
