@@ -77,6 +77,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
   /* --- The script's runs --- */
   BatchFront front(std::move(actions));
   if (options.quiet) front.hide_progress();
+  front.on_panel_ok = run.on_panel_ok;
   std::unique_ptr<Host> host = start_host(front, options);
 
   while (const Action *action = front.take_action()) {

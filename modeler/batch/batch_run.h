@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "modeler/batch/batch_front.h"
 #include "modeler/host_options.h"
 #include "modeler/mesh/host_mesh.h"
 
@@ -38,6 +39,8 @@ struct BatchRun {
   // or an empty answer: the reason in the script's terms.
   std::function<std::string(int line, const std::string &reason, int *status)> explain_line;
   std::function<std::string(int code, int *status)> explain_failed_run;
+  // Told as `press OK` closes a classic panel (BatchFront::on_panel_ok).
+  std::function<void(const Panel &, const std::vector<BatchFront::TypedValue> &)> on_panel_ok;
 };
 
 int run_batch(const HostOptions &options);

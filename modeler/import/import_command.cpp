@@ -15,6 +15,7 @@
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 #include "modeler/import/option_labels.h"
+#include "modeler/import/panel_readback.h"
 #include "modeler/output_check.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
@@ -143,6 +144,13 @@ int import_command_main(int argc, char **argv) {
     return explain_line(line_args, line, reason, st);
   };
   run.explain_failed_run = [&](int code, int *st) { return explain_failed_run(texture, code, st); };
+  // What the panel made of each value, read back from it before OK: the module's rules,
+  // learned rather than copied.
+  run.on_panel_ok = [&](const Panel &panel, const std::vector<BatchFront::TypedValue> &typed) {
+    if (request.quiet) return;
+    for (const std::string &note : panel_changes(panel, typed, line_args))
+      std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
+  };
   const auto started = std::chrono::steady_clock::now();
   status = run_batch_text(options, script, k_program, &run);
   const double seconds =
