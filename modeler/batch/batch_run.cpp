@@ -106,6 +106,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
     if (!options.quiet && run.print_runs)
       std::printf("run %d: %zu points, %zu polygons\n", run.runs, mesh.points, mesh.polygons);
     run.last_run = mesh;
+    run.texture = mesh_texture(host->mesh());
     std::fflush(stdout);
   }
   if (front.failed()) {

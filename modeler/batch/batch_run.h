@@ -32,6 +32,7 @@ namespace modeler {
 struct BatchRun {
   std::string program = "modeler";  // how reasons begin: "modeler: ..."
   MeshSummary last_run;             // out: the mesh after the last run
+  std::string texture;              // out: the texture image the runs wrote, "" for none
   int runs = 0;                     // out: how many runs ended
   bool print_runs = true;           // "run N: P points, Q polygons" on stdout after each run
   // Put into the user's terms a failure at a script line (reason without "line N: "), or a

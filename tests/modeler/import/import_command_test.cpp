@@ -432,3 +432,27 @@ TEST(ImportCommand, WhatThePanelMadeOfTheValuesIsSaid) {
       EXPECT_NEAR(mean_height(read_file(dir.path() + "/a.obj")), c.height, 3.0);
   }
 }
+
+// The summary says where the texture went, and the saved OBJ keeps a copy of it beside it.
+TEST_F(ImportOnTile, TheTextureIsNamedAndKeptWithTheMesh) {
+  fs::create_directories(out_.path() + "/meshes");
+  Result r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--save meshes/a.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string texture = out_.path() + "/elevation_tex.bmp";
+  EXPECT_NE(r.out.find("  texture " + texture + " (copied beside meshes/a.obj under its name)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(read_file(out_.path() + "/meshes/a.bmp"), read_file(texture));
+  EXPECT_NE(read_file(out_.path() + "/meshes/a.mtl").find("\nmap_Kd a.bmp\n"), std::string::npos);
+
+  // A .glb holds the image itself.
+  r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--option 'Texture File=meshes/t.bmp' --save b.glb");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  texture " + out_.path() + "/meshes/t.bmp (also inside b.glb)\n"),
+            std::string::npos)
+      << r.out;
+}
