@@ -174,6 +174,10 @@ class WindowedHost : public ::testing::Test {
     if (modeler_pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
       setenv("DISPLAY", display_.c_str(), 1);
+      // Fontconfig keeps its caches to the end of the process, which a leak check under the
+      // sanitizers would take for the host's own leak and turn into its exit status.
+      std::ofstream("lsan.supp") << "leak:libfontconfig\n";
+      setenv("LSAN_OPTIONS", "suppressions=lsan.supp:print_suppressions=0", 1);
       int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
