@@ -84,18 +84,20 @@ std::string unknown_option(const CLI::App &app, int argc, char **argv) {
     if (name[1] != '-' && name.size() > 2) continue;
     std::string best;
     std::size_t best_distance = std::string::npos;
-    for (const CLI::Option *option : app.get_options()) {
-      std::vector<std::string> names;
-      for (const std::string &l : option->get_lnames()) names.push_back("--" + l);
-      for (const std::string &s : option->get_snames()) names.push_back("-" + s);
-      for (const std::string &candidate : names) {
-        const std::size_t distance = edit_distance(name, candidate);
-        if (distance < best_distance) {
-          best_distance = distance;
-          best = candidate;
+    // No option name is long: a long word is no slip of the fingers, and is not measured.
+    if (name.size() <= 64)
+      for (const CLI::Option *option : app.get_options()) {
+        std::vector<std::string> names;
+        for (const std::string &l : option->get_lnames()) names.push_back("--" + l);
+        for (const std::string &s : option->get_snames()) names.push_back("-" + s);
+        for (const std::string &candidate : names) {
+          const std::size_t distance = edit_distance(name, candidate);
+          if (distance < best_distance) {
+            best_distance = distance;
+            best = candidate;
+          }
         }
       }
-    }
     // Near enough to be a slip of the fingers: two edits, or a third of a long name.
     const std::size_t near = std::max<std::size_t>(2, name.size() / 3);
     std::string text = "unknown option '" + name + "'";
