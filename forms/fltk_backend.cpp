@@ -21,14 +21,18 @@ constexpr int kSmallestFontSize = 8;
 // The forms' text font: DejaVu Sans (Debian's fonts-dejavu-core), a TrueType font that every
 // machine draws and measures alike; set up by the backend.
 constexpr Fl_Font kFont = FL_FREE_FONT;
+// Captions of labels: the same family, condensed (fonts-dejavu-extra), since the forms' label
+// boxes were laid out for a narrower font than ours and the plain face would have to shrink
+// below what reads well to fit them.
+constexpr Fl_Font kLabelFont = FL_FREE_FONT + 1;
 
 // The largest size up to the forms' own at which text fits into room pixels. The forms keep
 // their pixel boxes, which were laid out for a narrower font: a caption that does not fit is
 // drawn smaller rather than cut off.
-int fitted_size(const char *text, int room) {
+int fitted_size(const char *text, int room, Fl_Font font = kFont) {
   if (text == nullptr || *text == '\0') return kFontSize;
   for (int size = kFontSize; size > kSmallestFontSize; --size) {
-    fl_font(kFont, size);
+    fl_font(font, size);
     int w = 0, h = 0;
     fl_measure(text, w, h, 0);
     if (w <= room && h <= std::max(room, size + 4)) return size;
@@ -45,7 +49,8 @@ class Fitted : public Widget {
   explicit Fitted(int margin) : Widget(0, 0, 1, 1), margin_(margin) {}
   void draw() override {
     const int room = this->w() - margin_;
-    if (this->label() != nullptr) this->labelsize(fitted_size(this->label(), room));
+    if (this->label() != nullptr)
+      this->labelsize(fitted_size(this->label(), room, this->labelfont()));
     Widget::draw();
   }
 
@@ -166,10 +171,25 @@ class WidgetPeer : public Peer {
   std::string caption_;
 };
 
+// A label's caption, drawn from the left edge of its box as the original labels are (FLTK's
+// own labels start 3 pixels in), in the condensed face, and only shrunk when even that does
+// not fit: the boxes were laid out for a narrower font, and every pixel is a point of size.
+class CaptionBox : public Fl_Box {
+ public:
+  CaptionBox() : Fl_Box(0, 0, 1, 1) {}
+  void draw() override {
+    if (label() == nullptr) return;
+    labelsize(fitted_size(label(), w() - 3, labelfont()));
+    fl_font(labelfont(), labelsize());
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+  }
+};
+
 class LabelPeer : public WidgetPeer<Fl_Box> {
  public:
-  // A left-aligned caption is drawn 3 pixels in from either side.
-  explicit LabelPeer(TControl &control) : WidgetPeer(control, new Fitted<Fl_Box>(6)) {
+  explicit LabelPeer(TControl &control) : WidgetPeer(control, new CaptionBox()) {
+    widget_->labelfont(kLabelFont);
     widget_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     Sync();
   }
@@ -309,6 +329,7 @@ FltkBackend::FltkBackend() {
   Fl::visual(FL_DOUBLE | FL_RGB);
   Fl::scheme("base");
   Fl::set_font(kFont, " DejaVu Sans");  // the blank: the plain face
+  Fl::set_font(kLabelFont, " DejaVu Sans Condensed");
   FL_NORMAL_SIZE = kFontSize;
 }
 

@@ -29,8 +29,8 @@ const char *const k_examples =
 
 void add_stl_base_option(CLI::App &app, double *depth) {
   app.add_option("--stl-base", *depth,
-                 "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
-                 "units (default: a twentieth of the longer side)")
+                 "A .stl solid's base: how far it lies below the lowest point, in metres "
+                 "(the mesh's units; default: a twentieth of the longer side)")
       ->type_name("DEPTH")
       ->check(CLI::Validator(
           [](std::string &text) {

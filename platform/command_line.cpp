@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/exit_codes.h"
 
@@ -45,6 +47,66 @@ std::string mismatch_reason(const CLI::App &app, const std::string &what) {
   return reason + ", got " + std::to_string(got.size()) + ": " + quoted_list(got);
 }
 
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b.
+std::size_t edit_distance(const std::string &a, const std::string &b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// A word that reads as an option name: "--name", "--name=value", "-q"; a negative number
+// ("-33.5", "-.5") is a value.
+bool looks_like_option(const std::string &word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  const char next = word[1];
+  return !((next >= '0' && next <= '9') || next == '.');
+}
+
+// "unknown option '--otpion', did you mean '--option'?" for the first word of argv that
+// names no option of `app`; empty when every option word is known. Found before parsing,
+// so that a mistyped option is what the user hears of, not an option it left missing.
+std::string unknown_option(const CLI::App &app, int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;  // everything after it is a value
+    if (!looks_like_option(word)) continue;
+    const std::string name = word.substr(0, word.find('='));
+    if (app.get_option_no_throw(name) != nullptr) continue;
+    // A run of short flags ("-qv") is CLI11's to judge.
+    if (name[1] != '-' && name.size() > 2) continue;
+    std::string best;
+    std::size_t best_distance = std::string::npos;
+    // No option name is long: a long word is no slip of the fingers, and is not measured.
+    if (name.size() <= 64)
+      for (const CLI::Option *option : app.get_options()) {
+        std::vector<std::string> names;
+        for (const std::string &l : option->get_lnames()) names.push_back("--" + l);
+        for (const std::string &s : option->get_snames()) names.push_back("-" + s);
+        for (const std::string &candidate : names) {
+          const std::size_t distance = edit_distance(name, candidate);
+          if (distance < best_distance) {
+            best_distance = distance;
+            best = candidate;
+          }
+        }
+      }
+    // Near enough to be a slip of the fingers: two edits, or a third of a long name.
+    const std::size_t near = std::max<std::size_t>(2, name.size() / 3);
+    std::string text = "unknown option '" + name + "'";
+    if (!best.empty() && best_distance <= near) text += ", did you mean '" + best + "'?";
+    return text;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string exit_codes_help() {
@@ -81,6 +143,11 @@ CLI::Validator not_empty() {
 
 bool parse_command_line(CLI::App &app, int argc, char **argv, CommandLineStop *stop) {
   const std::string program = app.get_name();
+  const std::string unknown = unknown_option(app, argc, argv);
+  if (!unknown.empty()) {
+    *stop = usage_error(program, unknown);
+    return false;
+  }
   try {
     app.parse(argc, argv);
     return true;

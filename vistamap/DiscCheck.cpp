@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/gsi_mesh.h"
 #include "platform/drive_info.h"
 #include "platform/paths.h"
 #include "vistamap/FileUtil.h"
@@ -84,8 +85,20 @@ std::unique_ptr<TGSIDisc> FindGSIDisc(const std::string &label, const std::strin
               image.substr(image.find_last_of(PLATFORM_SEP) + 1);
   }
 
+  /* --- A disc copied into a folder of the data folder, named by its label --- */
+  std::string copied;
+  for (const std::string &name : ListFolder(folder.empty() ? PLATFORM_SEP_STR : folder)) {
+    const std::string path = folder + PLATFORM_SEP + name;
+    if (name == "." || name == ".." || !DirectoryExists(path)) continue;
+    if (LowerASCII(name) == LowerASCII(label)) return OpenDiscFolder(path, data_folder);
+    for (const GsiDisc &disc : gsi_discs)
+      if (LowerASCII(name) == LowerASCII(disc.label))
+        copied += std::string(copied.empty() ? "" : ", ") + name;
+  }
+
   seen = "Mounted discs: " + (mounted.empty() ? std::string("none") : mounted) +
          ". Disc images in " + (folder.empty() ? PLATFORM_SEP_STR : folder) + ": " +
-         (imaged.empty() ? std::string("none") : imaged) + ".";
+         (imaged.empty() ? std::string("none") : imaged) +
+         ". Disc folders there: " + (copied.empty() ? std::string("none") : copied) + ".";
   return nullptr;
 }

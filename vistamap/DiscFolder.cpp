@@ -19,7 +19,7 @@ std::map<std::string, std::string> names_of(const std::string &folder) {
 
 class TDiscFolder : public TGSIDisc {
  public:
-  explicit TDiscFolder(const std::string &root) {
+  TDiscFolder(const std::string &root, const std::string &shown) : shown_(shown) {
     const std::string top = StripTrailingBackslash(root);
     const std::map<std::string, std::string> top_names = names_of(top);
     auto data = top_names.find(LowerASCII(GSI_DISC_DATA_FOLDER));
@@ -27,7 +27,7 @@ class TDiscFolder : public TGSIDisc {
     meshes_ = names_of(data_);
   }
 
-  std::string DataFolder() const override { return data_ + PLATFORM_SEP; }
+  std::string DataFolder() const override { return shown_.empty() ? data_ + PLATFORM_SEP : shown_; }
 
   bool HasMeshFolder(const std::string &mesh) override {
     auto found = meshes_.find(LowerASCII(mesh));
@@ -53,6 +53,7 @@ class TDiscFolder : public TGSIDisc {
 
  private:
   std::string data_;
+  std::string shown_;
   std::map<std::string, std::string> meshes_;
   std::string listed_;
   std::map<std::string, std::string> files_;
@@ -60,6 +61,6 @@ class TDiscFolder : public TGSIDisc {
 
 }  // namespace
 
-std::unique_ptr<TGSIDisc> OpenDiscFolder(const std::string &root) {
-  return std::make_unique<TDiscFolder>(root);
+std::unique_ptr<TGSIDisc> OpenDiscFolder(const std::string &root, const std::string &shown) {
+  return std::make_unique<TDiscFolder>(root, shown);
 }

@@ -34,14 +34,18 @@ class TGSIDisc {
 };
 
 // The disc labelled label: the one in the drive that holds the data folder, else any mounted
-// disc with that label, else an image with that volume label in the data folder. Null when
-// there is none; seen then lists the mounted discs and the images found, for the prompt.
+// disc with that label, else an image with that volume label in the data folder, else a
+// folder named by the label (any letter case) in the data folder, a disc copied to disc as
+// `50M1/DATA/...`. Null when there is none; seen then lists the mounted discs, the images and
+// the disc folders found, for the prompt.
 std::unique_ptr<TGSIDisc> FindGSIDisc(const std::string &label, const std::string &data_folder,
                                       std::string &seen);
 
 // The disc mounted at root (with its trailing separator): its data folder is root and the
-// DATA folder's name as stored, with a trailing separator.
-std::unique_ptr<TGSIDisc> OpenDiscFolder(const std::string &root);
+// DATA folder's name as stored, with a trailing separator. With `shown`, the data folder is
+// that instead (a disc copied into a folder of the data folder, so that the next disc is
+// found beside it).
+std::unique_ptr<TGSIDisc> OpenDiscFolder(const std::string &root, const std::string &shown = "");
 
 // The disc in the image file at path; data_folder is what the edit keeps showing (the folder
 // of the images, so that the next disc is found there too). Raises EFOpenError when the file

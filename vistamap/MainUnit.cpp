@@ -1,7 +1,7 @@
 #include "vistamap/MainUnit.h"
 
-#include "platform/paths.h"
 #include "formats/preview_file.h"
+#include "platform/paths.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
@@ -137,6 +137,15 @@ void TForm1::SetInputsEnabled(bool enabled) {
 }
 
 void TForm1::btnVistamapClick(TObject *) {
+  // The preview goes to the path the window shows, also one typed into the edit since the
+  // last browse or type switch: a build that wrote elsewhere would replace a file the user
+  // never named.
+  if (edtPreview->Text().empty()) {
+    MessageDlg("No output file: type one into \"Output Filename\" or browse for it.",
+               TMsgDlgType::mtWarning, mbOK);
+    return;
+  }
+  PreviewPath = edtPreview->Text();
   // A close asked for during the build happens once the build is over (declared first, so it
   // runs after the window's state is restored).
   struct CloseLater {

@@ -5,7 +5,8 @@
  * btnVistamapClick disables the inputs, makes a zero-filled 4096 x 4096 image, runs the
  * builder of the data type on this thread (MakeGSIPreview from the three GSI CD-ROMs, or
  * MakeGTOPO30Preview from the 33 GTOPO30 tiles below the folder), and saves the image to
- * PreviewPath unless the build was aborted. Errors are exceptions; one that ends a build goes
+ * PreviewPath unless the build was aborted. PreviewPath is what "Output Filename" shows when
+ * Make is pressed, however the path got there (typed, browsed, or renamed by a type switch). Errors are exceptions; one that ends a build goes
  * to the application's standard error report, and the window's state is restored in every
  * case.
  *

@@ -90,7 +90,7 @@ void BatchFront::note_unanswered(const std::string &what) {
 
 /* ---- Classic panels ---------------------------------------------------------------------- */
 
-bool BatchFront::set_control(Panel &panel, const Action &action) {
+bool BatchFront::set_control(Panel &panel, const Action &action, std::vector<TypedValue> *typed) {
   const auto &w = action.words;
   // The longest run of leading words that names a control; the rest is the value.
   std::string why, first_error;
@@ -109,16 +109,22 @@ bool BatchFront::set_control(Panel &panel, const Action &action) {
     fail(action, "control #" + std::to_string(control->number) + " is ghosted");
     return false;
   }
-  if (!control_type(*control, join(w, k, w.size()), &why)) {
+  const std::string text = join(w, k, w.size());
+  if (!control_type(*control, text, &why)) {
     fail(action, why);
     return false;
   }
+  auto same = std::find_if(typed->begin(), typed->end(),
+                           [&](const TypedValue &t) { return t.control == control; });
+  if (same == typed->end()) same = typed->insert(typed->end(), TypedValue{});
+  *same = TypedValue{action.line, control, text};
   return true;
 }
 
 int BatchFront::run_panel(Panel &panel) {
   panel_draw(panel);
   const std::string what = "panel " + quote(panel.title);
+  std::vector<TypedValue> typed;
   while (true) {
     if (!panel_action_waiting()) {
       note_unanswered(what);
@@ -133,11 +139,14 @@ int BatchFront::run_panel(Panel &panel) {
         dump_panel(out_, panel);
         break;
       case ActionKind::set:
-        set_control(panel, a);
+        set_control(panel, a, &typed);
         break;
       case ActionKind::press: {
         const std::string button = join(a.words, 0, a.words.size());
-        if (a.words.size() == 1 && is_ok(button)) return 1;
+        if (a.words.size() == 1 && is_ok(button)) {
+          if (on_panel_ok) on_panel_ok(panel, typed);
+          return 1;
+        }
         if (a.words.size() == 1 && is_cancel(button)) return 0;
         std::string why;
         Control *c = find_control(panel, a.words, &why);

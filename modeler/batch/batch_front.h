@@ -20,6 +20,7 @@
 #define MODELER_BATCH_BATCH_FRONT_H
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "modeler/services/front.h"
 
 namespace modeler {
+
+struct Control;
 
 class BatchFront : public Front {
  public:
@@ -56,11 +59,22 @@ class BatchFront : public Front {
   bool failed() const { return !failure_.empty(); }
   const std::string &failure() const { return failure_; }
 
+  // What a `set` typed into a classic panel: the script line, the control, and the text.
+  struct TypedValue {
+    int line = 0;
+    const Control *control = nullptr;
+    std::string text;
+  };
+  // Told as `press OK` closes a classic panel, with the last text each `set` typed into each
+  // of its controls since it opened (in the order first typed), while the panel still shows
+  // what it made of them: so that a front typing its own script can read every value back.
+  std::function<void(const Panel &, const std::vector<TypedValue> &)> on_panel_ok;
+
  private:
   bool panel_action_waiting() const;
   int fail(const Action &action, const std::string &reason);
   void dump_xpanel(const XPanel &panel);
-  bool set_control(Panel &panel, const Action &action);
+  bool set_control(Panel &panel, const Action &action, std::vector<TypedValue> *typed);
   void note_unanswered(const std::string &what);
 
   std::vector<Action> actions_;

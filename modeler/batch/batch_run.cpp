@@ -77,6 +77,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
   /* --- The script's runs --- */
   BatchFront front(std::move(actions));
   if (options.quiet) front.hide_progress();
+  front.on_panel_ok = run.on_panel_ok;
   std::unique_ptr<Host> host = start_host(front, options);
 
   while (const Action *action = front.take_action()) {
@@ -105,6 +106,7 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
     if (!options.quiet && run.print_runs)
       std::printf("run %d: %zu points, %zu polygons\n", run.runs, mesh.points, mesh.polygons);
     run.last_run = mesh;
+    run.texture = mesh_texture(host->mesh());
     std::fflush(stdout);
   }
   if (front.failed()) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "modeler/batch/batch_front.h"
 #include "modeler/host_options.h"
 #include "modeler/mesh/host_mesh.h"
 
@@ -31,6 +32,7 @@ namespace modeler {
 struct BatchRun {
   std::string program = "modeler";  // how reasons begin: "modeler: ..."
   MeshSummary last_run;             // out: the mesh after the last run
+  std::string texture;              // out: the texture image the runs wrote, "" for none
   int runs = 0;                     // out: how many runs ended
   bool print_runs = true;           // "run N: P points, Q polygons" on stdout after each run
   // Put into the user's terms a failure at a script line (reason without "line N: "), or a
@@ -38,6 +40,8 @@ struct BatchRun {
   // or an empty answer: the reason in the script's terms.
   std::function<std::string(int line, const std::string &reason, int *status)> explain_line;
   std::function<std::string(int code, int *status)> explain_failed_run;
+  // Told as `press OK` closes a classic panel (BatchFront::on_panel_ok).
+  std::function<void(const Panel &, const std::vector<BatchFront::TypedValue> &)> on_panel_ok;
 };
 
 int run_batch(const HostOptions &options);

@@ -105,10 +105,44 @@ bool parse_body(const std::string &body, double *degrees, std::string *error) {
   return true;
 }
 
+/* The marks people write angles with, turned into the unit letters: 8°30'E and 8°30′15″E
+ * read as 8d30mE and 8d30m15sE. Degrees: ° (also º, which keyboards put close to it, and a
+ * lone Latin-1 byte 0xB0); minutes: ' and ′; seconds: ", '' and ″. */
+std::string unit_letters(const std::string &text) {
+  static const struct {
+    const char *mark;
+    char letter;
+  } marks[] = {
+      {"\xC2\xB0", 'd'},
+      {"\xC2\xBA", 'd'},
+      {"\xE2\x80\xB3", 's'},
+      {"\xE2\x80\xB2", 'm'},
+      {"''", 's'},
+      {"\"", 's'},
+      {"'", 'm'},
+      {"\xB0", 'd'},
+  };
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    bool matched = false;
+    for (const auto &m : marks) {
+      const std::size_t n = std::strlen(m.mark);
+      if (text.compare(at, n, m.mark) == 0) {
+        out += m.letter;
+        at += n;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) out += text[at++];
+  }
+  return out;
+}
+
 }  // namespace
 
 bool parse_angle(const std::string &raw, AngleKind kind, PanelAngle *angle, std::string *error) {
-  std::string text = raw;
+  std::string text = unit_letters(raw);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
   if (text.empty()) {

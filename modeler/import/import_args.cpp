@@ -28,6 +28,7 @@ const char *const k_angles_and_examples =
     "  decimal degrees         140.87   -33.5   140.87E   33.5S\n"
     "  degrees minutes seconds 140d52m16sE   38d13m15sN   2d30m   20s\n"
     "  with colons             140:52:16E   38:13:15N   38:13N\n"
+    "  with marks              8°30'E   8°30′15″E   46°18'N\n"
     "East and north are positive; a hemisphere letter and a minus sign exclude each other.\n"
     "A final s is South only in a latitude without d or m (33.5s); elsewhere it is seconds\n"
     "(a width of 20s is 20 arc-seconds). The panel holds whole seconds: a finer angle is\n"
@@ -45,6 +46,12 @@ const char *const k_angles_and_examples =
 /* A value checker's way out: CLI11 puts "--name: " before the reason. */
 [[noreturn]] void refuse(const std::string &option, const std::string &reason) {
   throw CLI::ValidationError(option, reason);
+}
+
+std::string lower_case(std::string text) {
+  for (char &c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 std::string quoted(const std::string &text) {
@@ -114,15 +121,18 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
   app.add_option_function<std::string>(
          "--type",
          [&](const std::string &v) {
-           if (v == "gtopo30" || v == "GTOPO30")
+           // The short names, or the panel's own (as vistamap-batch takes them), in any case.
+           const std::string key = lower_case(v);
+           if (key == "gtopo30" || key == "usgs dem")
              req->gsi = false;
-           else if (v == "gsi" || v == "GSI")
+           else if (key == "gsi" || key == "gsi mem")
              req->gsi = true;
            else
-             refuse("--type", quoted(v) + " is neither gtopo30 nor gsi");
+             refuse("--type",
+                    quoted(v) + " is neither gtopo30 (\"USGS DEM\") nor gsi (\"GSI MEM\")");
          },
-         "gtopo30 (\"USGS DEM\" tiles such as E100N40.DEM) or gsi (\"GSI MEM\" 50 m mesh files "
-         "such as 564042.MEM)")
+         "gtopo30 or \"USGS DEM\" (tiles such as E100N40.DEM), gsi or \"GSI MEM\" (50 m mesh "
+         "files such as 564042.MEM)")
       ->type_name("gtopo30|gsi")
       ->required();
   app.add_option_function<std::string>(
@@ -195,7 +205,8 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
            for (int k = 0; k < 3; ++k) req->scale[k] = scale_factor(v[k]);
            req->scale_given = true;
          },
-         "\"Scale X\", \"Y\", \"Z\" of the panel")
+         "\"Scale X\", \"Y\", \"Z\" of the panel: X east-west, Y the height, Z north-south "
+         "(factors, 1 1 1 by default; geocentric uses Y only)")
       ->type_name("X Y Z")
       ->expected(3);
   app.add_option("--option", raw_options,

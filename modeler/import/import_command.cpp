@@ -1,9 +1,11 @@
 // `modeler import`: the area panel played from the command line through the batch front.
 #include "modeler/import/import_command.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 #include "modeler/import/option_labels.h"
+#include "modeler/import/panel_readback.h"
 #include "modeler/output_check.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
@@ -107,7 +110,28 @@ void print_area(const MeshSummary &mesh) {
               o.elevation_min, o.elevation_max, mesh.low[1], mesh.high[1]);
 }
 
-void print_summary(const ImportRequest &req, const MeshSummary &mesh, double seconds) {
+/* Where the run's texture went, and where the saved mesh finds it. */
+std::string texture_line(const std::string &texture, const std::string &save_path) {
+  if (texture.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::path image = std::filesystem::absolute(texture, ec);
+  std::string line = "  texture " + (ec ? texture : image.string());
+  const std::filesystem::path mesh(save_path);
+  std::string ext = mesh.extension().string();
+  for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::filesystem::path mesh_folder = mesh.parent_path().empty() ? "." : mesh.parent_path();
+  const std::filesystem::path image_folder = std::filesystem::path(texture).parent_path().empty()
+                                                 ? "."
+                                                 : std::filesystem::path(texture).parent_path();
+  if (ext == ".obj" && !std::filesystem::equivalent(mesh_folder, image_folder, ec))
+    line += " (copied beside " + save_path + " under its name)";
+  else if (ext == ".glb")
+    line += " (also inside " + save_path + ")";
+  return line;
+}
+
+void print_summary(const ImportRequest &req, const MeshSummary &mesh, const std::string &texture,
+                   double seconds) {
   std::string surfaces, maps;
   for (const auto &s : mesh.surfaces)
     surfaces += (surfaces.empty() ? "" : ", ") + s.first + " " + std::to_string(s.second);
@@ -118,6 +142,8 @@ void print_summary(const ImportRequest &req, const MeshSummary &mesh, double sec
   if (!surfaces.empty()) std::printf("  surfaces: %s\n", surfaces.c_str());
   if (!maps.empty()) std::printf("  vertex maps: %s\n", maps.c_str());
   std::printf("  saved %s\n", req.save_path.c_str());
+  const std::string line = texture_line(texture, req.save_path);
+  if (!line.empty()) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -160,11 +186,18 @@ int import_command_main(int argc, char **argv) {
     return explain_line(line_args, line, reason, st);
   };
   run.explain_failed_run = [&](int code, int *st) { return explain_failed_run(texture, code, st); };
+  // What the panel made of each value, read back from it before OK: the module's rules,
+  // learned rather than copied.
+  run.on_panel_ok = [&](const Panel &panel, const std::vector<BatchFront::TypedValue> &typed) {
+    if (request.quiet) return;
+    for (const std::string &note : panel_changes(panel, typed, line_args))
+      std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
+  };
   const auto started = std::chrono::steady_clock::now();
   status = run_batch_text(options, script, k_program, &run);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (status != EXIT_DONE) return status;
-  if (!request.quiet) print_summary(request, run.last_run, seconds);
+  if (!request.quiet) print_summary(request, run.last_run, run.texture, seconds);
   return EXIT_DONE;
 }

@@ -47,8 +47,15 @@ struct Script {
     if (!heading.empty()) words += " " + script_word(heading);
     line(words + " " + script_word(value));
   }
+  // The panel normalises the angle after every field typed, so the order matters: the
+  // seconds and minutes go to 0 first (which only shrinks the angle), then the degrees, the
+  // minutes and the seconds grow it to its value, and the hemisphere comes last, once the
+  // angle is not 0 (a zero angle has no hemisphere). So no step passes 180 degrees and wraps
+  // round to the other hemisphere on the way: 180 52' 16" E would be 179 7' 44" W.
   void set_angle(const std::string &row, const PanelAngle &a, const char *positive,
                  const char *negative) {
+    set(row, "(sec)", "0");
+    set(row, "(min)", "0");
     set(row, "(deg)", std::to_string(a.deg));
     set(row, "(min)", std::to_string(a.min));
     set(row, "(sec)", std::to_string(a.sec));

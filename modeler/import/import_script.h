@@ -2,7 +2,9 @@
  * import_script.h - the batch script that types an import request into the panels.
  *
  * The script opens the command once, types into the area panel the way a person would (data
- * type and directory first, each angle's degrees, minutes and seconds before its hemisphere,
+ * type and directory first; each angle's seconds and minutes to 0, then its degrees, minutes
+ * and seconds, then its hemisphere, so that the panel's normalisation after each field never
+ * wraps a step of the way round to the other hemisphere;
  * X and Z scales before a geocentric mode ghosts them), fills the "Advanced option" panel
  * when options are given, and presses OK.
  *

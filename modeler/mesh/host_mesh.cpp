@@ -88,6 +88,7 @@ LWPntID edit_add_point(EDState state, double *xyz) {
   mesh->xyz.push_back(xyz[0]);
   mesh->xyz.push_back(xyz[1]);
   mesh->xyz.push_back(xyz[2]);
+  mesh->revision++;
   return reinterpret_cast<LWPntID>(static_cast<std::uintptr_t>(n + 1));
 }
 
@@ -118,6 +119,7 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
   if (map->dim != dim || !cover_point(map, p, &mesh->gate)) return 0;
   std::size_t at = std::size_t(p - map->first) * std::size_t(dim);
   for (int i = 0; i < dim; i++) map->values[at + i] = values[i];
+  mesh->revision++;
   return 1;
 }
 
@@ -166,6 +168,7 @@ LWPolID edit_add_poly(EDState state, LWID type, LWPolID, const char *surface, in
   for (int i = 0; i < corner_count; i++) mesh->corners.push_back(index[i]);
   mesh->corner_counts.push_back(static_cast<std::uint8_t>(corner_count));
   mesh->polygon_surfaces.push_back(sid);
+  mesh->revision++;
   return reinterpret_cast<LWPolID>(static_cast<std::uintptr_t>(mesh->polygon_count()));
 }
 
@@ -244,6 +247,25 @@ MeshEditOp *mesh_edit_begin(HostMesh *mesh, int, int, int) {
 
 bool mesh_edit_open(const HostMesh *mesh) {
   return mesh != nullptr && mesh->edit_open;
+}
+
+bool mesh_clear(HostMesh *mesh) {
+  if (mesh == nullptr || mesh->edit_open) return false;
+  mesh->xyz.clear();
+  mesh->vmaps.clear();
+  mesh->corners.clear();
+  mesh->corner_counts.clear();
+  mesh->polygon_surfaces.clear();
+  mesh->surface_names.clear();
+  mesh->surface_ids.clear();
+  mesh->texture_path.clear();
+  mesh->last_vmap = -1;
+  mesh->revision++;
+  return true;
+}
+
+unsigned long long mesh_revision(const HostMesh *mesh) {
+  return mesh == nullptr ? 0 : mesh->revision;
 }
 
 MeshSummary mesh_summary(const HostMesh *mesh) {

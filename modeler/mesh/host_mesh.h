@@ -45,6 +45,14 @@ MeshEditOp *mesh_edit_begin(HostMesh *mesh, int point_buffer, int polygon_buffer
                             int selection_mode);
 bool mesh_edit_open(const HostMesh *mesh);
 
+/* Empties the mesh, as "New" does: points, vertex maps, polygons, surfaces and the texture go;
+ * the save options stay. False (and nothing changes) while an edit is open. */
+bool mesh_clear(HostMesh *mesh);
+
+/* A number that changes whenever the mesh does (a point, value or polygon added, a texture
+ * recorded, a clear), so that a front can tell whether the mesh is still the one it saved. */
+unsigned long long mesh_revision(const HostMesh *mesh);
+
 struct MeshSummary {
   std::size_t points = 0;
   std::size_t polygons = 0;

@@ -63,6 +63,7 @@ std::string texture_for_save(const HostMesh &mesh, std::vector<std::string> *not
 
 void mesh_set_texture(HostMesh *mesh, const std::string &path) {
   if (mesh == nullptr) return;
+  if (mesh->texture_path != path) mesh->revision++;
   try {
     mesh->texture_path = path;
   } catch (...) {

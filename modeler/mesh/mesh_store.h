@@ -64,7 +64,8 @@ struct HostMesh {
   MeshOrigin origin; /* the last run's report; unknown until one came */
 
   MachineMemoryGate gate;
-  int last_vmap = -1; /* the map of the last pntVMap call */
+  int last_vmap = -1;              /* the map of the last pntVMap call */
+  unsigned long long revision = 0; /* counts every change: see mesh_revision() */
 
   std::size_t point_count() const { return xyz.size() / 3; }
   std::size_t polygon_count() const { return corner_counts.size(); }

@@ -1,14 +1,19 @@
 // Wavefront OBJ and its material library, in the frame 3D programs expect (x east, y up,
 // north towards -z; see mesh_frame.h).
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "modeler/mesh/mesh_frame.h"
 #include "modeler/mesh/mesh_look.h"
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
+#include "platform/file_open.h"
 
 namespace modeler {
 
@@ -67,15 +72,49 @@ std::string folder_of(const std::string &path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// How the material library names the texture: by its bare name when it lies beside the
-// library, so that the pair can be moved together; otherwise by its path as given. Empty when
-// the name cannot stand on one line of the library.
-std::string texture_reference(const std::string &texture, const std::string &mtl_path) {
-  for (char ch : texture)
-    if (ch == '\n' || ch == '\r') return "";
-  std::string folder = folder_of(texture);
-  if (folder == folder_of(mtl_path)) return texture.substr(folder.size());
-  return texture;
+// Whether two folders (as folder_of gives them; empty for the working folder) are one.
+bool same_folder(const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  struct stat sa {
+  }, sb{};
+  return stat(a.empty() ? "." : a.c_str(), &sa) == 0 &&
+         stat(b.empty() ? "." : b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The texture's copy beside the OBJ: the mesh's name with the texture's extension, white space
+// made '_' as in the library's name, so that map_Kd can name it by one bare word.
+std::string texture_copy_name(const std::string &obj_path, const std::string &texture) {
+  std::string name = mtl_file_name(obj_path);
+  name.erase(name.size() - 4);  // ".mtl"
+  const std::string texture_name = texture.substr(folder_of(texture).size());
+  const std::string::size_type dot = texture_name.rfind('.');
+  std::string extension = dot == std::string::npos ? ".bmp" : texture_name.substr(dot);
+  for (char &ch : extension)
+    if (static_cast<unsigned char>(ch) <= ' ') ch = '_';
+  return name + extension;
+}
+
+// Copies the file at `from` into the save file `to`; false with a reason naming the file.
+bool copy_into(const std::string &from, SaveFile &to, std::string *error) {
+  std::FILE *in = platform_fopen_regular(from.c_str());
+  if (in == nullptr) {
+    *error = "cannot read the texture " + from + ": " + std::strerror(errno);
+    return false;
+  }
+  char block[1 << 16];
+  std::size_t n = 0;
+  bool ok = true;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+    if (std::fwrite(block, 1, n, to.stream()) != n) {
+      ok = false;
+      break;
+    }
+  const bool read_failed = ok && std::ferror(in) != 0;
+  std::fclose(in);
+  if (read_failed) *error = "cannot read the texture " + from;
+  // A failed write stays in the stream's error state for the commit to report.
+  return !read_failed;
 }
 
 void write_mtl(std::FILE *stream, const HostMesh &mesh, const std::vector<std::string> &materials,
@@ -214,23 +253,31 @@ bool save_obj(const HostMesh &mesh, const std::string &path, std::vector<std::st
   std::vector<std::string> materials = material_names(mesh);
   const VertexMap *rgb = first_vmap(mesh, LWVMAP_RGB);
   const bool vertex_colours = rgb != nullptr && rgb->dim >= 3;
-  std::string texture;
+  // The library names the texture by its bare name, so that the files can be moved together:
+  // a texture that lies elsewhere is copied beside the OBJ, under the mesh's name.
+  std::string texture, copy_from;
   const std::string found = texture_for_save(mesh, notes);
   if (!found.empty()) {
-    texture = texture_reference(found, mtl_path);
-    if (texture.empty())
-      notes->push_back("texture " + found + " cannot be named in " + mtl_path +
-                       ": the mesh is saved without it");
+    if (same_folder(folder_of(found), folder_of(path)) &&
+        found.find_first_of(" \t\n\r") == std::string::npos) {
+      texture = found.substr(folder_of(found).size());
+    } else {
+      texture = texture_copy_name(path, found);
+      copy_from = found;
+    }
   }
 
-  // Both files are complete before either replaces its target, so that a failed save never
+  // All files are complete before any replaces its target, so that a failed save never
   // leaves a new library beside an old mesh, nor the reverse.
-  SaveFile obj, mtl;
+  SaveFile obj, mtl, image;
   if (!obj.begin(path, error) || !mtl.begin(mtl_path, error)) return false;
+  if (!copy_from.empty() &&
+      (!image.begin(folder_of(path) + texture, error) || !copy_into(copy_from, image, error)))
+    return false;
   write_obj(obj.stream(), mesh, mtl_name, materials);
   write_mtl(mtl.stream(), mesh, materials, vertex_colours, texture);
-  SaveFile *pair[] = {&mtl, &obj};
-  return commit_files(pair, 2, error);
+  SaveFile *files[] = {&mtl, &obj, &image};
+  return commit_files(files, copy_from.empty() ? 2 : 3, error);
 }
 
 }  // namespace modeler

@@ -61,7 +61,7 @@ void MeshView::settle(void *data) {
 }
 
 void MeshView::show_mesh(const HostMesh *mesh) {
-  exaggeration_step_ = 0;
+  // The height factor is the user's choice of how to look, kept from run to run.
   mesh_ = ViewMesh();  // the last run's copy goes first, so that two are never held at once
   shape_ = ViewShape();
   try {
@@ -110,10 +110,7 @@ void MeshView::oblique_view() {
 }
 
 void MeshView::reset_view() {
-  if (exaggeration_step_ != 0) {
-    exaggeration_step_ = 0;
-    reshape();
-  }
+  // The camera only: the height factor has keys of its own (E, shift-E).
   camera_.fit(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
   camera_.oblique_view();
   moved();
@@ -126,8 +123,8 @@ void MeshView::toggle_wireframe() {
   if (on_view_changed) on_view_changed();
 }
 
-void MeshView::step_exaggeration() {
-  exaggeration_step_ = (exaggeration_step_ + 1) % 4;
+void MeshView::step_exaggeration(int step) {
+  exaggeration_step_ = ((exaggeration_step_ + step) % 4 + 4) % 4;
   reshape();
   // The camera stays; only the depth range follows the taller bounds.
   camera_.set_bounds(glm::make_vec3(shape_.min), glm::make_vec3(shape_.max));
@@ -358,7 +355,7 @@ int MeshView::handle(int event) {
           toggle_wireframe();
           return 1;
         case 'e':
-          step_exaggeration();
+          step_exaggeration((Fl::event_state() & FL_SHIFT) ? -1 : 1);
           return 1;
         default:
           return 0;

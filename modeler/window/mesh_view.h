@@ -10,8 +10,9 @@
  * whole, or at a finer level when that level's cells are no larger than a pixel or two.
  *
  *   mouse  drag: orbit; shift-drag or middle-drag: pan; wheel: zoom about the pointer
- *   keys   t top view (north up), o oblique view, r reset (fit, oblique, heights x1),
- *          w wireframe on / off, e next vertical exaggeration (x1, x2, x5, x10)
+ *   keys   t top view (north up), o oblique view, r reset the camera (fit, oblique),
+ *          w wireframe on / off, e next vertical exaggeration (x1, x2, x5, x10), shift-e the
+ *          one before; the exaggeration stays through r and from one run to the next
  */
 #ifndef MODELER_WINDOW_MESH_VIEW_H
 #define MODELER_WINDOW_MESH_VIEW_H
@@ -51,7 +52,7 @@ class MeshView : public Fl_Gl_Window {
   void oblique_view();
   void reset_view();
   void toggle_wireframe();
-  void step_exaggeration();
+  void step_exaggeration(int step = 1);
   float exaggeration() const { return kExaggerations[exaggeration_step_]; }
   bool wireframe() const { return wireframe_; }
 

@@ -122,21 +122,11 @@ int run_windowed(const HostOptions &options) {
   std::unique_ptr<Host> host = start_host(front, options);
 
   /* --- The window --- */
-  {
-    MainWindow main(*start.module, *start.server, *host, options.server_name);
-    main.run();
-  }
+  MainWindow main(*start.module, *start.server, *host, options.server_name, options.save_path);
+  main.run();
 
   /* --- The end --- */
-  if (!options.save_path.empty()) {
-    std::string why;
-    if (!mesh_save(host->mesh(), options.save_path, &why)) {
-      std::fprintf(stderr, "modeler: cannot save %s: %s\n", options.save_path.c_str(), why.c_str());
-      return 1;
-    }
-    std::printf("saved %s\n", options.save_path.c_str());
-  }
-  return 0;
+  return main.save_at_quit();
 }
 
 }  // namespace modeler

@@ -72,7 +72,9 @@ TEST(MainWindow, FolderBrowserCancelKeepsTheFolderAndTheRootLosesItsSeparator) {
   EXPECT_EQ(s.form->edtDEM->Text(), "");
 }
 
-TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
+// The path shown is the one written, also when it was typed after the last browse: a build
+// that wrote to the browsed path would replace a file the window no longer shows.
+TEST(MainWindow, MakeSavesToThePathTheWindowShows) {
   Session s;
   TempDir dir;
   s.choose_one_sample_tile(dir.path());
@@ -82,8 +84,16 @@ TEST(MainWindow, MakeSavesToThePreviewPathNotToTheTypedText) {
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
   EXPECT_EQ(s.closing()[0].type, TMsgDlgType::mtCustom);
-  EXPECT_EQ(read_bytes(dir / "chosen.raw").size(), 16777216u);
-  EXPECT_FALSE(FileExists(dir / "typed.raw"));
+  EXPECT_EQ(read_bytes(dir / "typed.raw").size(), 16777216u);
+  EXPECT_FALSE(FileExists(dir / "chosen.raw"));
+  EXPECT_EQ(s.form->PreviewPath, dir / "typed.raw");
+
+  // Nothing shown, nothing written: Make says so and builds nothing.
+  Type(*s.form->edtPreview, "");
+  s.make();
+  ASSERT_EQ(s.closing().size(), 2u);
+  EXPECT_EQ(s.closing()[1].type, TMsgDlgType::mtWarning);
+  EXPECT_NE(s.closing()[1].text.find("No output file"), std::string::npos) << s.closing()[1].text;
 }
 
 TEST(MainWindow, ABuildThatFoundNothingKeepsTheEarlierPreviewAndSaysWhy) {

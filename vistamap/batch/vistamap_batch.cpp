@@ -235,11 +235,13 @@ std::string absolute(const std::string &path) {
 }
 
 const char kDescription[] =
+    "vistamap-batch - build a preview map without windows.\n"
+    "\n"
     "Builds the 4096 x 4096 preview map that Orogena's map canvas shows, from a whole data\n"
     "set: the 33 GTOPO30 tiles found anywhere below a folder (\"USGS DEM\"), or the three discs\n"
     "of the GSI 50 m mesh set (\"GSI MEM\"), mounted anywhere or kept as ISO 9660 images\n"
-    "(volume labels 50M1, 50M2, 50M3) in the folder. It runs Vistamap's own window without\n"
-    "showing it.";
+    "(volume labels 50M1, 50M2, 50M3) or copied into folders of those names in the folder.\n"
+    "It runs Vistamap's own window without showing it.\n";
 
 const char kFooter[] =
     "Disc answers (--discs), one per prompt in turn: ok, cancel, or ok:DISC (put DISC into the\n"
@@ -260,10 +262,10 @@ int main(int argc, char **argv) {
   CLI::App cli{kDescription, "vistamap-batch"};
   command_line::add_common_options(cli);
   cli.footer(std::string(kFooter) + command_line::exit_codes_help());
-  cli.add_option("--folder", folder, "the data folder: tiles below it, or a disc or disc images")
+  cli.add_option("--folder", folder, "The data folder: tiles below it, or a disc or disc images")
       ->required()
       ->type_name("DIR");
-  cli.add_option("--type", type, "the data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
+  cli.add_option("--type", type, "The data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
       ->required()
       ->type_name("TYPE")
       ->transform(
@@ -276,10 +278,10 @@ int main(int argc, char **argv) {
           },
           "", "");
   cli.add_option("--output", output,
-                 "the preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
+                 "The preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
                  "current folder); \".raw\" is added to a name without extension")
       ->type_name("FILE");
-  cli.add_option("--discs", answers, "answers to the disc prompts, separated by commas")
+  cli.add_option("--discs", answers, "Answers to the disc prompts, separated by commas")
       ->type_name("ANSWERS")
       ->check(
           [](const std::string &value) {
@@ -289,9 +291,9 @@ int main(int argc, char **argv) {
             return std::string();
           },
           "", "");
-  cli.add_option("--cdrom", drive, "a symbolic link standing in for a CD-ROM drive")
+  cli.add_option("--cdrom", drive, "A symbolic link standing in for a CD-ROM drive")
       ->type_name("DRIVE");
-  cli.add_flag("-q,--quiet", quiet, "no progress bar, and nothing but warnings and errors");
+  cli.add_flag("-q,--quiet", quiet, "No progress bar, and nothing but warnings and errors");
   command_line::CommandLineStop stop;
   if (!command_line::parse_command_line(cli, argc, argv, &stop)) {
     return command_line::print_stop(stop);

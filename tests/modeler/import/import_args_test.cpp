@@ -42,6 +42,13 @@ TEST(ImportAngles, WrittenFormsGiveThePanelsFields) {
       {"20s", AngleKind::width, false, 0, 0, 20},       // a width has no South: seconds
       {"20s", AngleKind::longitude, false, 0, 0, 20},   // nor has a longitude
       {"20s", AngleKind::latitude, true, 20, 0, 0},     // a latitude has
+      // Degree, minute and second marks, as typed or pasted.
+      {"8°30'E", AngleKind::longitude, false, 8, 30, 0},
+      {"8°30′E", AngleKind::longitude, false, 8, 30, 0},
+      {"8°30′15″W", AngleKind::longitude, true, 8, 30, 15},
+      {"46°18'15\"N", AngleKind::latitude, false, 46, 18, 15},
+      {"46°18'15''S", AngleKind::latitude, true, 46, 18, 15},
+      {"2°30'", AngleKind::width, false, 2, 30, 0},
   };
   for (const auto &c : cases) {
     PanelAngle a;
@@ -77,6 +84,8 @@ TEST(ImportAngles, BadAnglesAreRefusedWithTheirReason) {
       {"1N", AngleKind::width, "no hemisphere"},
       {"-1", AngleKind::width, "no sign"},
       {"0.0001", AngleKind::width, "one arc-second"},
+      {"8'30°E", AngleKind::longitude, "out of order"},
+      {"8°75'N", AngleKind::latitude, "below 60"},
   };
   for (const auto &c : cases) {
     PanelAngle a;
@@ -155,7 +164,16 @@ TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
       {"--type gsi --dir d --center 140 --size 1 1 --grid 50 50 --save a.obj",
        "--center takes 2 values (LON LAT), got 1: '140'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj --frob",
-       "unknown argument '--frob'"},
+       "unknown option '--frob'"},
+      // A mistyped option is named first, with the nearest, before any missing option.
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj --otpion x",
+       "modeler import: unknown option '--otpion', did you mean '--option'?"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --sav a.obj",
+       "unknown option '--sav', did you mean '--save'?"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save=a.obj --scael=1",
+       "unknown option '--scael', did you mean '--scale'?"},
+      {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj stray",
+       "unknown argument 'stray'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50", "--grid takes 2 values"},
       // The option after a short --grid is an option, not a value of --grid.
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 120 --save x.obj",
@@ -168,6 +186,31 @@ TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << "\n gave: " << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
   }
+}
+
+TEST(ImportArgs, TypesByTheirShortOrPanelNames) {
+  const struct {
+    const char *type;
+    bool gsi;
+  } cases[] = {{"gtopo30", false}, {"USGS DEM", false}, {"usgs dem", false},
+               {"gsi", true},      {"GSI MEM", true},   {"Gsi Mem", true}};
+  for (const auto &c : cases) {
+    modeler::ImportRequest req;
+    req.gsi = !c.gsi;
+    std::string error;
+    ASSERT_TRUE(parse({"--type", c.type, "--dir", "d", "--center", "140", "38", "--size", "1", "1",
+                       "--grid", "50", "50", "--save", "a.obj"},
+                      &req, &error))
+        << c.type << ": " << error;
+    EXPECT_EQ(req.gsi, c.gsi) << c.type;
+  }
+  modeler::ImportRequest req;
+  std::string error;
+  EXPECT_FALSE(parse({"--type", "USGS-DEM", "--dir", "d", "--center", "140", "38", "--size", "1",
+                      "1", "--grid", "50", "50", "--save", "a.obj"},
+                     &req, &error));
+  EXPECT_NE(error.find("'USGS-DEM' is neither gtopo30 (\"USGS DEM\") nor gsi"), std::string::npos)
+      << error;
 }
 
 TEST(ImportArgs, BothOptionFormsAndTheValuesTheyGive) {
@@ -225,10 +268,15 @@ TEST(ImportScript, TypesAnglesBeforeHemispheresAndSwitchesBeforeWhatTheyEnable) 
             "run\n"
             "set \"Data Type\" \"GSI MEM\"\n"
             "set \"Data Directory\" \"my\\\\data\\\"dir/\"\n"
+            // Seconds and minutes to 0 first, so that no step wraps past 180 degrees.
+            "set \"Center Longitude\" (sec) 0\n"
+            "set \"Center Longitude\" (min) 0\n"
             "set \"Center Longitude\" (deg) 140\n"
             "set \"Center Longitude\" (min) 52\n"
             "set \"Center Longitude\" (sec) 16\n"
             "set \"Center Longitude\" West\n"
+            "set \"Center Latitude\" (sec) 0\n"
+            "set \"Center Latitude\" (min) 0\n"
             "set \"Center Latitude\" (deg) 38\n"
             "set \"Center Latitude\" (min) 13\n"
             "set \"Center Latitude\" (sec) 15\n"

@@ -454,3 +454,116 @@ TEST_F(ImportOnTile, LocalMeshesSayWhereTheyLieInEveryFormat) {
   EXPECT_EQ(a, 6378137.0);
   EXPECT_NEAR(f, 298.257223563, 1e-9);
 }
+
+namespace {
+
+/* The two tiles on either side of the 180-degree meridian in the north, over a relief that
+ * rises 10 m a degree eastwards from 0 E round the globe (1790 m at 179 E, 1810 m at 179 W),
+ * so that a mesh's mean height tells which side of the meridian it came from. */
+void write_tiles_across_180(const std::string &folder) {
+  sample::Relief relief;
+  relief.cols = 1441;  // -180..180 E at 0.25 degree
+  relief.rows = 201;   // 40..90 N
+  relief.lon0 = -180.0;
+  relief.lat0 = 40.0;
+  relief.lon_step = relief.lat_step = 0.25;
+  for (int r = 0; r < relief.rows; ++r)
+    for (int c = 0; c < relief.cols; ++c) {
+      const double lon = relief.lon0 + 0.25 * c;
+      relief.z.push_back(static_cast<float>(10.0 * std::fmod(lon + 360.0, 360.0)));
+    }
+  relief.z[1440] = relief.z[0];  // 180 E is 180 W
+  for (const char *name : {"E140N90", "W180N90"}) {
+    sample::TileSpec tile;
+    ASSERT_TRUE(sample::find_gtopo30_tile(name, &tile));
+    std::string error;
+    ASSERT_TRUE(sample::write_gtopo30_tile(folder, tile, relief, nullptr, &error)) << error;
+  }
+}
+
+/* The mean of the OBJ's vertex heights (its y). */
+double mean_height(const std::string &obj) {
+  std::istringstream in(obj);
+  std::string line;
+  double sum = 0;
+  long n = 0;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 2, "v ") != 0) continue;
+    std::istringstream v(line.substr(2));
+    double x = 0, y = 0;
+    v >> x >> y;
+    sum += y;
+    ++n;
+  }
+  return n > 0 ? sum / static_cast<double>(n) : NAN;
+}
+
+}  // namespace
+
+// The import types each value so that the panel keeps it, and reads every control back: a
+// value the panel shows otherwise is named with what the panel made of it.
+TEST(ImportCommand, WhatThePanelMadeOfTheValuesIsSaid) {
+  TempDir dir{"import_readback"};
+  fs::create_directories(dir.path() + "/tiles");
+  write_tiles_across_180(dir.path() + "/tiles");
+  const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
+  const std::string common = modeler + " import --type 'USGS DEM' --dir tiles --save a.obj ";
+  struct Case {
+    const char *args;
+    const char *note;  // empty: the panel kept every value
+    double height;     // the mean height the area gives
+  } cases[] = {
+      // The panel starts at 140 52' 16" E: typed degrees first, 180 52' 16" E would wrap to
+      // 179 7' 44" W and the area end up at 179 E.
+      {"--center 180 66 --size 2 1 --grid 20 10",
+       "--center: the panel made \"Center Longitude\" \"East\" into \"West\"", 1800},
+      {"--center 180W 66 --size 2 1 --grid 20 10", "", 1800},
+      {"--center 179:30E 66 --size 1 1 --grid 20 10", "", 1795},
+      {"--center 179:30W 66 --size 1 1 --grid 20 10", "", 1805},
+      {"--center 179E 66 --size 2 200 --grid 20 10",
+       "--size: the panel made \"Latitude Width\" \"(deg)\" \"200\" into \"180\"", NAN},
+      {"--center 179E 66 --size 2 1 --grid 5 5",
+       "--grid: the panel made \"Mesh resolution Long.\" \"5\" into \"10\"", 1790},
+      {"--center 179E 66 --size 2 1 --grid 600 10",
+       "--grid: the panel made \"Mesh resolution Long.\" \"600\" into \"512\"", 1790},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run_process(common + c.args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.note[0] != '\0') {
+      EXPECT_NE(r.err.find(std::string("modeler import: note: ") + c.note + "\n"),
+                std::string::npos)
+          << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("the panel made"), std::string::npos) << r.err;
+    }
+    if (!std::isnan(c.height)) {
+      EXPECT_NEAR(mean_height(read_file(dir.path() + "/a.obj")), c.height, 3.0);
+    }
+  }
+}
+
+// The summary says where the texture went, and the saved OBJ keeps a copy of it beside it.
+TEST_F(ImportOnTile, TheTextureIsNamedAndKeptWithTheMesh) {
+  fs::create_directories(out_.path() + "/meshes");
+  Result r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--save meshes/a.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string texture = out_.path() + "/elevation_tex.bmp";
+  EXPECT_NE(r.out.find("  texture " + texture + " (copied beside meshes/a.obj under its name)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(read_file(out_.path() + "/meshes/a.bmp"), read_file(texture));
+  EXPECT_NE(read_file(out_.path() + "/meshes/a.mtl").find("\nmap_Kd a.bmp\n"), std::string::npos);
+
+  // A .glb holds the image itself.
+  r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Output texture=1' "
+      "--option 'Texture File=meshes/t.bmp' --save b.glb");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  texture " + out_.path() + "/meshes/t.bmp (also inside b.glb)\n"),
+            std::string::npos)
+      << r.out;
+}

@@ -315,6 +315,35 @@ TEST(MeshFiles, TheRunsTextureIsReferencedAndBound) {
   EXPECT_TRUE(without.model.images.empty());
 }
 
+// A texture that lies elsewhere goes beside the OBJ under the mesh's name, and the library
+// names that copy by its bare name: the files still hold together when they are moved.
+TEST(MeshFiles, ATextureFromElsewhereIsCopiedBesideTheObj) {
+  TempDir dir;
+  tf::MeshPtr mesh = tf::build();
+  const std::string texture = write_texture(dir);
+  modeler::mesh_set_texture(mesh.get(), texture);
+  for (const char *folder : {"meshes", "moved"})
+    std::filesystem::create_directories(dir.file(folder));
+  std::vector<std::string> notes;
+  ASSERT_TRUE(save(mesh.get(), dir.file("meshes/the alps.obj"), &notes));
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(read_file(dir.file("meshes/the_alps.bmp")), read_file(texture));
+  const std::string mtl = read_file(dir.file("meshes/the_alps.mtl"));
+  EXPECT_NE(mtl.find("\nmap_Kd the_alps.bmp\n"), std::string::npos) << mtl;
+  EXPECT_EQ(mtl.find('/'), std::string::npos) << "a path in the library:\n" << mtl;
+
+  // Moved, with the original gone, the files are whole: a reader finds the texture.
+  for (const char *name : {"the alps.obj", "the_alps.mtl", "the_alps.bmp"})
+    std::filesystem::rename(dir.file(std::string("meshes/") + name),
+                            dir.file(std::string("moved/") + name));
+  std::filesystem::remove(texture);
+  Obj obj;
+  ASSERT_TRUE(obj.read(dir.file("moved/the alps.obj")));
+  ASSERT_FALSE(obj.reader.GetMaterials().empty());
+  for (const tinyobj::material_t &m : obj.reader.GetMaterials())
+    EXPECT_TRUE(std::filesystem::exists(dir.file("moved/" + m.diffuse_texname))) << m.name;
+}
+
 /* ---- STL -------------------------------------------------------------------------------- */
 
 namespace {

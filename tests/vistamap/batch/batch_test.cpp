@@ -137,7 +137,7 @@ TEST(VistamapBatch, WritesToTheCurrentFolderByDefault) {
 
 // The three discs as ISO 9660 images made here, one of them with lower-case names, give the
 // same preview, byte for byte, as the same files in folders.
-TEST(VistamapBatch, DiscImagesGiveThePreviewOfTheSameFilesInFolders) {
+TEST(VistamapBatch, DiscImagesAndDiscFoldersGiveThePreviewOfTheSameFilesInFolders) {
   if (system("command -v xorriso >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xorriso";
   TempDir dir;
   struct File {
@@ -176,6 +176,12 @@ TEST(VistamapBatch, DiscImagesGiveThePreviewOfTheSameFilesInFolders) {
   BatchRun images =
       run_batch({"--folder", dir / "isos", "--type", "gsi", "--output", dir / "images.raw"});
   ASSERT_EQ(images.status, EXIT_DONE) << images.out;
+  // The discs copied into folders named by their labels, below the data folder.
+  BatchRun copied =
+      run_batch({"--folder", dir / "discs", "--type", "gsi", "--output", dir / "copied.raw"});
+  ASSERT_EQ(copied.status, EXIT_DONE) << copied.out;
+  EXPECT_TRUE(read_bytes(dir / "copied.raw") == read_bytes(dir / "images.raw"))
+      << "the discs in folders give another preview than their images";
 
   std::vector<uint8_t> from_folders = read_bytes(dir / "folders.raw");
   std::vector<uint8_t> from_images = read_bytes(dir / "images.raw");

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -304,4 +305,70 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
   std::vector<uint8_t> output_text = read_bytes(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "status " << status << ": " << std::string(output_text.begin(), output_text.end());
+}
+
+// A path typed into "Output Filename" is the one Make writes, not the one the edit held
+// before; and the captions are drawn at a size that reads.
+TEST(VistamapWindows, MakeWritesToTheTypedOutputPath) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  TempDir dir;
+  make_dirs(dir / "tiles");
+  const sample::TileSpec tile = sample::tile_specs().front();
+  const std::string tile_path = dir / ("tiles/" + sample::gtopo30_tile_name(tile));
+  write_file(tile_path, tile_bytes({256}));
+  fs::resize_file(tile_path,
+                  static_cast<uintmax_t>(tile.rows()) * tile.columns() * GTOPO30_SAMPLE_BYTES);
+  // What the edit holds before the typing: the type's name in the program's folder.
+  const std::string before = std::string(TEST_BIN_DIR) + "/DEMPrev_GTOPO30.raw";
+  const bool existed = fs::exists(before);
+  const auto stamp = existed ? fs::last_write_time(before) : fs::file_time_type();
+
+  std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
+  char *argv[] = {program.data(), nullptr};
+  const std::string log = dir / "vistamap.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{pid};
+  auto running = [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+  Window main_window, box;
+  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 600, running));
+
+  /* --- The captions: letters as tall as a 10-pixel font draws them, not squeezed smaller --- */
+  for (const auto &caption : {std::array<int, 4>{16, 8, 60, 12}, {16, 56, 84, 12}}) {
+    int rows = 0;
+    for (int y = 0; y < caption[3]; ++y)
+      rows += dark_in(main_window, caption[0], caption[1] + y, caption[2], 1, dir / "row.png") > 0;
+    EXPECT_GE(rows, 8) << "the caption at (" << caption[0] << ", " << caption[1]
+                       << ") is drawn too small to read";
+  }
+
+  /* --- Type the folder, switch the type, type the output, Make --- */
+  type_into(main_window, 100, 34, dir / "tiles");
+  click(main_window, 176, 128);  // "USGS DEM": the edit now shows `before`
+  const std::string typed = dir / "typed.raw";
+  type_into(main_window, 100, 82, typed);
+  click(main_window, 140, 168);
+  ASSERT_TRUE(wait_for("Vistamap", box_sized, box, 120)) << "no \"Completed.\" box";
+  ASSERT_TRUE(dismiss(box, "Vistamap"));
+  std::vector<uint8_t> image = read_bytes(typed);
+  ASSERT_EQ(image.size(), 16777216u) << "the preview did not go to the typed path";
+  EXPECT_EQ(image[1024 * 4096], 17) << "W180N90's first sample is 256 m";
+  EXPECT_EQ(fs::exists(before), existed) << before << " was written";
+  if (existed) {
+    EXPECT_EQ(fs::last_write_time(before), stamp) << before << " was written";
+  }
+  click(main_window, 252, 168);  // Quit
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ using Rgb = std::array<int, 3>;
 
 // The main window: the view lies between the command buttons and the status line, and an
 // empty view shows this background.
-constexpr int kToolbar = 50, kStatus = 26;
+constexpr int kToolbar = 50, kStatus = 48;
 const Rgb kBackground = {46, 52, 64};
 
 // The canvas palette, written out here from its table rather than taken from the module.
@@ -173,6 +174,10 @@ class WindowedHost : public ::testing::Test {
     if (modeler_pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
       setenv("DISPLAY", display_.c_str(), 1);
+      // Fontconfig keeps its caches to the end of the process, which a leak check under the
+      // sanitizers would take for the host's own leak and turn into its exit status.
+      std::ofstream("lsan.supp") << "leak:libfontconfig\n";
+      setenv("LSAN_OPTIONS", "suppressions=lsan.supp:print_suppressions=0", 1);
       int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
@@ -349,6 +354,41 @@ class WindowedHost : public ::testing::Test {
     click(panel, 392, 580);  // OK
   }
 
+  // Runs the command again with what the panel kept from the last run, optionally switching
+  // "Coordinate" from PROJECTION to GEOCENTRIC first.
+  void import_again(const std::string &main_window, bool geocentric) {
+    click(main_window, 70, 25);
+    const std::string panel = window("Orogena");
+    ASSERT_FALSE(panel.empty());
+    Picture look;
+    ASSERT_TRUE(settled_screenshot(panel, &look));
+    if (geocentric) {
+      click(panel, 200, 186);
+      sleep_ms(300);
+      sh("xdotool key Down Return");
+      sleep_ms(300);
+    }
+    click(panel, 392, 580);  // OK
+  }
+
+  // Waits for the host to end by itself; its exit status, or -1 when it did not end.
+  int wait_exit() {
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; i++) {
+      done = waitpid(modeler_pid_, &status, WNOHANG);
+      if (done == 0) sleep_ms(50);
+    }
+    if (done != modeler_pid_) return -1;
+    modeler_pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void write_preview(const char *name) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary)
+        .write(std::string(4096 * 4096, '\0').data(), 4096 * 4096);
+  }
+
   test_support::TempDir temp_{"window_gui"};
   std::string dir_, display_;
   pid_t x_pid_ = -1, modeler_pid_ = -1;
@@ -382,16 +422,12 @@ TEST_F(WindowedHost, BandOnTheWorldMapImportsTheArea) {
         "#17 \"Latitude Width\" \"(min)\" = 7\n", "run 1: 2500 points, "})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
-  /* --- Quit: the mesh is saved --- */
+  /* --- Quit: the mesh is saved, and the host says what it saved --- */
   click(main_window, 350, 25);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 100 && done == 0; i++) {
-    done = waitpid(modeler_pid_, &status, WNOHANG);
-    if (done == 0) sleep_ms(50);
-  }
-  ASSERT_EQ(done, modeler_pid_) << "the host did not quit";
-  modeler_pid_ = -1;
+  ASSERT_EQ(wait_exit(), 0) << "the host did not quit";
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("saved " + dir_ + "/mesh.obj: 2,500 points, "),
+            std::string::npos)
+      << read_file(dir_ + "/out.txt");
   const std::string obj = read_file(dir_ + "/mesh.obj");
   size_t vertices = 0;
   for (size_t at = obj.find("\nv "); at != std::string::npos; at = obj.find("\nv ", at + 1))
@@ -636,6 +672,158 @@ TEST_F(WindowedHost, AnEmptyMeshDrawsTheEmptyBackground) {
       5000))
       << v.background << " of " << v.w * v.h << " view pixels are the background";
   EXPECT_TRUE(wait_output("status: points 0   polygons 0")) << read_file(dir_ + "/out.txt");
+}
+
+// Every run adds to the host's one mesh; New empties it, so that the next run is the only
+// terrain in view.
+TEST_F(WindowedHost, TwoImportsAndNewLeaveOneTerrain) {
+  write_data(plateau_in_the_north_east);
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  import_band(main_window);
+  ASSERT_TRUE(wait_output("run 1: 2500 points")) << read_file(dir_ + "/out.txt");
+  Picture one, two, empty, again;
+  press_key(main_window, "t");
+  ASSERT_TRUE(settled_screenshot(main_window, &one));
+  expect_plateau_upper_right(one);
+
+  /* --- A second run, the same area on the globe: two terrains, far apart --- */
+  import_again(main_window, /*geocentric=*/true);
+  ASSERT_TRUE(wait_output("run 2: 5000 points")) << read_file(dir_ + "/out.txt");
+  EXPECT_TRUE(wait_output("   from 2 runs   ")) << read_file(dir_ + "/out.txt");
+  press_key(main_window, "t");
+  ASSERT_TRUE(settled_screenshot(main_window, &two, &one));
+  EXPECT_LT(sort_view(two).land + sort_view(two).sea,
+            (sort_view(one).land + sort_view(one).sea) / 4)
+      << "two terrains 6,400 km apart should each be small in the view that fits both";
+
+  /* --- New: the view is empty and the status line says so --- */
+  click(main_window, 165, 25);
+  ASSERT_TRUE(wait_output("new: the mesh is empty")) << read_file(dir_ + "/out.txt");
+  EXPECT_TRUE(wait_output("status: points 0   polygons 0   surfaces none"))
+      << read_file(dir_ + "/out.txt");
+  ViewPixels v;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        if (!screenshot(main_window, &empty)) return false;
+        v = sort_view(empty);
+        return v.background == static_cast<long>(v.w) * v.h;
+      },
+      5000))
+      << v.background << " of " << v.w * v.h << " view pixels are the background after New";
+
+  /* --- The next run is the one terrain: the cap alone, its plateau upper right --- */
+  import_again(main_window, /*geocentric=*/false);
+  ASSERT_TRUE(wait_output("run 3: 2500 points")) << read_file(dir_ + "/out.txt");
+  press_key(main_window, "t");
+  ASSERT_TRUE(settled_screenshot(main_window, &again, &empty));
+  expect_plateau_upper_right(again);
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("   from 1 run   "), std::string::npos);
+}
+
+// The status line's text: its lines (bands of rows holding text pixels, darker than its grey
+// box) and the rightmost text pixel.
+struct StatusText {
+  int rightmost = -1;
+  int lines = 0;
+};
+StatusText status_text(const Picture &p) {
+  StatusText t;
+  bool in_line = false;
+  for (int y = p.h - kStatus + 2; y < p.h - 2; y++) {
+    bool text = false;
+    for (int x = 2; x < p.w - 2; x++) {
+      const Rgb c = p.at(x, y);
+      if (c[0] + c[1] + c[2] > 3 * 100) continue;
+      t.rightmost = std::max(t.rightmost, x);
+      text = true;
+    }
+    if (text && !in_line) t.lines++;
+    in_line = text;
+  }
+  return t;
+}
+
+// Quit with --save saves only a mesh that is not empty and not already in the file; Save...
+// starts from the --save path; a long path in the status line is shortened, not cut off.
+TEST_F(WindowedHost, QuitSavesOnlyANewMeshAndSaysWhat) {
+  write_data(plateau_in_the_north_east);
+  write_preview("DEMPrev_MEM50.raw");
+  const std::string folder = dir_ + "/meshes-of-the-first-hour-kept-in-a-folder-with-a-long-name/" +
+                             "and-a-second-folder-level-below-it-with-another-long-name";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string target = folder + "/terrain-of-the-plateau.obj";
+  const std::string kept = "# the user's own mesh\nv 1 2 3\n";
+  std::ofstream(target) << kept;
+
+  /* --- Quit at once: the empty mesh is not written over the file --- */
+  start_modeler("--save '" + target + "'");
+  std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  Picture shot;
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
+  EXPECT_EQ(status_text(shot).lines, 2) << "a note under the status line with every preview here";
+  click(main_window, 350, 25);
+  ASSERT_EQ(wait_exit(), 0) << "the host did not quit";
+  EXPECT_EQ(read_file(target), kept);
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("not saved: the mesh is empty; " + target),
+            std::string::npos)
+      << read_file(dir_ + "/out.txt");
+  EXPECT_EQ(read_file(dir_ + "/err.txt"), "");
+
+  /* --- Import, then Save... proposes the --save path: Return saves there --- */
+  start_modeler("--save '" + target + "'");
+  main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  import_band(main_window);
+  ASSERT_TRUE(wait_output("run 1: 2500 points")) << read_file(dir_ + "/out.txt");
+  click(main_window, 250, 25);
+  const std::string dialog = window("Save the mesh");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  sh("xdotool mousemove --window " + dialog + " 200 80 key Return");
+  ASSERT_TRUE(wait_output("\nsaved " + target + "\n")) << read_file(dir_ + "/out.txt");
+  EXPECT_NE(read_file(target).find("\nf "), std::string::npos);
+  ASSERT_TRUE(wait_output("   saved " + target + " (")) << read_file(dir_ + "/out.txt");
+  Picture saved;
+  ASSERT_TRUE(settled_screenshot(main_window, &saved));
+  const StatusText t = status_text(saved);
+  EXPECT_EQ(t.lines, 2);
+  EXPECT_LT(t.rightmost, saved.w - 8) << "the status line runs into the window's edge";
+
+  /* --- Quit: the file already holds the mesh, so it is not written again --- */
+  const std::string written = read_file(target);
+  ASSERT_EQ(std::system(("touch -d '2001-01-01' '" + target + "'").c_str()), 0);
+  click(main_window, 350, 25);
+  ASSERT_EQ(wait_exit(), 0) << "the host did not quit";
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("not saved: " + target + " already holds this mesh"),
+            std::string::npos)
+      << read_file(dir_ + "/out.txt");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_LT(st.st_mtime, 1000000000L + 86400L * 365) << "the file was written again";
+  EXPECT_EQ(read_file(target), written);
+}
+
+// Started where a preview map is missing, the host names it on stderr, once, and under its
+// status line.
+TEST_F(WindowedHost, MissingPreviewsAreNamed) {
+  write_preview("DEMPrev_GTOPO30.raw");
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  ASSERT_TRUE(wait_output("status: ")) << read_file(dir_ + "/out.txt");
+  const std::string err = read_file(dir_ + "/err.txt");
+  EXPECT_NE(err.find("DEMPrev_MEM50.raw is not in the working folder " + dir_), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("DEMPrev_GTOPO30.raw"), std::string::npos) << err;
+  EXPECT_EQ(err.find("DEMPrev_MEM50.raw"), err.rfind("DEMPrev_MEM50.raw")) << "said more than once";
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("no preview map in " + dir_ + ": DEMPrev_MEM50.raw"),
+            std::string::npos);
+  Picture shot;
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
+  EXPECT_EQ(status_text(shot).lines, 3) << "the status line does not show the note";
+  EXPECT_LT(status_text(shot).rightmost, shot.w - 8);
 }
 
 }  // namespace
