@@ -1,5 +1,6 @@
 #include "modeler/host_options.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "modeler/mesh/host_mesh.h"
@@ -30,7 +31,7 @@ const char *const k_examples =
 void add_stl_base_option(CLI::App &app, double *depth) {
   app.add_option("--stl-base", *depth,
                  "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
-                 "units (default: a twentieth of the longer side)")
+                 "units (default: a tenth of the height range)")
       ->type_name("DEPTH")
       ->check(CLI::Validator(
           [](std::string &text) {
@@ -40,6 +41,71 @@ void add_stl_base_option(CLI::App &app, double *depth) {
             return ok ? std::string() : "'" + text + "' is not a positive number of metres";
           },
           "DEPTH > 0"));
+}
+
+namespace {
+
+// A checker for a positive number below LIMIT, in the words of UNIT.
+CLI::Validator positive_below(double limit, const std::string &unit) {
+  return CLI::Validator(
+      [limit, unit](std::string &text) {
+        char *end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool ok = end != text.c_str() && *end == '\0' && value > 0 && value < limit;
+        return ok ? std::string() : "'" + text + "' is not a positive number of " + unit;
+      },
+      "> 0");
+}
+
+std::string lower_extension(const std::string &path) {
+  const std::string::size_type dot = path.rfind('.'), slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  for (char &ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext;
+}
+
+}  // namespace
+
+void add_print_options(CLI::App &app, double *print_size_mm, double *base_mm, int *bands) {
+  CLI::Option *size =
+      app.add_option("--print-size", *print_size_mm,
+                     "A .stl or .3mf to print: the model's longer horizontal side in "
+                     "millimetres; the file is then in millimetres (default: metres)")
+          ->type_name("MM")
+          ->check(positive_below(1e6, "millimetres"));
+  CLI::Option *base =
+      app.add_option("--base", *base_mm,
+                     "With --print-size: the base's thickness below the lowest point, in "
+                     "millimetres (default 2)")
+          ->type_name("MM")
+          ->check(positive_below(1e6, "millimetres"))
+          ->needs(size);
+  if (CLI::Option *stl_base = app.get_option_no_throw("--stl-base")) base->excludes(stl_base);
+  app.add_option("--bands", *bands,
+                 "A .3mf's land cut into N elevation bands, one part each, coloured by height")
+      ->type_name("N")
+      ->check(CLI::Range(1, 64));
+}
+
+bool check_print_options(const std::string &save_path, double print_size_mm, double base_mm,
+                         int bands, std::string *why) {
+  if (save_path.empty()) return true;
+  const std::string ext = lower_extension(save_path);
+  const bool print = ext == ".stl" || ext == ".3mf";
+  if (print_size_mm > 0.0 && !print) {
+    *why = "--print-size: '" + save_path + "' is no .stl or .3mf";
+    return false;
+  }
+  if (base_mm >= 0.0 && !print) {
+    *why = "--base: '" + save_path + "' is no .stl or .3mf";
+    return false;
+  }
+  if (bands > 0 && ext != ".3mf") {
+    *why = "--bands: only a .3mf holds parts, and '" + save_path + "' is none";
+    return false;
+  }
+  return true;
 }
 
 bool parse_host_options(int argc, char **argv, HostOptions *options,
@@ -70,8 +136,16 @@ bool parse_host_options(int argc, char **argv, HostOptions *options,
       ->allow_extra_args(false)
       ->check(command_line::not_empty());
   add_stl_base_option(app, &options->stl_base_depth);
+  add_print_options(app, &options->print_size_mm, &options->base_mm, &options->bands);
   app.add_flag("-q,--quiet", options->quiet, "No progress bar and no per-run summary");
-  return command_line::parse_command_line(app, argc, argv, stop);
+  if (!command_line::parse_command_line(app, argc, argv, stop)) return false;
+  std::string why;
+  if (!check_print_options(options->save_path, options->print_size_mm, options->base_mm,
+                           options->bands, &why)) {
+    *stop = command_line::usage_error("modeler", why);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace modeler

@@ -169,15 +169,28 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
          },
          "Coordinate mode: projection (flat, the default) or geocentric")
       ->type_name("projection|geocentric");
-  app.add_option_function<std::vector<std::string>>(
-         "--scale",
-         [&](const std::vector<std::string> &v) {
-           for (int k = 0; k < 3; ++k) req->scale[k] = real_number("--scale", v[k]);
-           req->scale_given = true;
+  CLI::Option *scale = app.add_option_function<std::vector<std::string>>(
+                              "--scale",
+                              [&](const std::vector<std::string> &v) {
+                                for (int k = 0; k < 3; ++k)
+                                  req->scale[k] = real_number("--scale", v[k]);
+                                req->scale_given = true;
+                              },
+                              "\"Scale X\", \"Y\", \"Z\" of the panel")
+                           ->type_name("X Y Z")
+                           ->expected(3);
+  app.add_option_function<std::string>(
+         "--exaggeration",
+         [&](const std::string &v) {
+           req->exaggeration = real_number("--exaggeration", v);
+           if (!(req->exaggeration > 0.0))
+             refuse("--exaggeration", quoted(v) + " is not a positive number");
+           req->exaggeration_given = true;
          },
-         "\"Scale X\", \"Y\", \"Z\" of the panel")
-      ->type_name("X Y Z")
-      ->expected(3);
+         "The heights' exaggeration: another name for the panel's \"Scale Y\" (the second "
+         "number of --scale), in every mode and format")
+      ->type_name("F")
+      ->excludes(scale);
   app.add_option("--option", raw_options,
                  "A control of the \"Advanced option\" panel by its label, e.g.\n"
                  "--option Triangulation=0  --option \"Sea polygon=1\"\n"
@@ -194,6 +207,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
       ->type_name("PATH")
       ->check(command_line::not_empty());
   add_stl_base_option(app, &req->stl_base_depth);
+  add_print_options(app, &req->print_size_mm, &req->base_mm, &req->bands);
   app.add_flag("-q,--quiet", req->quiet, "No progress bar and no summary; errors still show");
   app.add_flag("--show-script", req->show_script,
                "Print the batch script that would be typed, and stop");
@@ -205,6 +219,10 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
     *stop = command_line::usage_error("modeler import", reason);
     return false;
   };
+  std::string print_why;
+  if (!check_print_options(req->save_path, req->print_size_mm, req->base_mm, req->bands,
+                           &print_why))
+    return usage(print_why);
   if (!req->gsi && (req->lon_width.in_km || req->lat_width.in_km))
     return usage(
         "--size: widths in km are for --type gsi only (the panel takes degrees for "

@@ -69,10 +69,20 @@ void mesh_set_texture(HostMesh *mesh, const std::string &path);
 std::string mesh_texture(const HostMesh *mesh);
 
 struct MeshSaveOptions {
-  /* .stl: how far the flat base lies below the lowest point of the terrain, in the mesh's
-   * units. Negative: the default, a twentieth of the longer horizontal side of the terrain
-   * (1 when that is 0). */
+  /* .stl and .3mf: how far the flat base lies below the lowest point of the terrain, in the
+   * mesh's units. Negative: the default, a tenth of the terrain's height range (1 when that is
+   * 0), or base_mm with a print size. */
   double stl_base_depth = -1.0;
+  /* .stl and .3mf: above 0, the file is in millimetres and the longer horizontal side of the
+   * model is this long; 0: the file keeps the mesh's units (metres). */
+  double print_size_mm = 0.0;
+  /* With a print size and no stl_base_depth: the base's thickness below the lowest point, in
+   * millimetres. Negative: 2 mm. */
+  double base_mm = -1.0;
+  /* .3mf: above 0, the land is cut into this many elevation bands, one part each. */
+  int bands = 0;
+  /* .3mf: the model's description (its Description metadata); empty: a summary of the mesh. */
+  std::string description;
 };
 
 /* Saves by extension, in any letter case. Every file is right-handed with its faces
