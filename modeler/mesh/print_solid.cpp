@@ -19,10 +19,10 @@ namespace {
 // A terrain whose every point lies this far from the origin is on the Earth's sphere (the
 // geocentric mode): its up is away from the Earth's centre, not the mesh's y.
 constexpr double kOnTheSphere = 3.2e6;
-// On the sphere, points closer than this (metres) are one point: a whole turn of longitude
-// ends where it began up to rounding, and a pole's points differ only in their heights. Grid
-// steps are kilometres, so nothing else comes this close.
-constexpr double kWeld = 1e-3;
+// On the sphere, points whose directions from the centre differ by less than this (radians,
+// about 6 mm on the ground) are one point: a whole turn of longitude ends where it began up to
+// rounding, and a pole's points differ only in their heights. Grid steps are far larger.
+constexpr double kWeld = 1e-9;
 constexpr double kDefaultBaseMm = 2.0;
 
 struct Vec {
@@ -80,40 +80,30 @@ std::uint32_t find(std::vector<std::uint32_t> &rep, std::uint32_t p) {
   return p;
 }
 
-// rep[p]: the point that stands for p. A pole's points become one point on the axis at their
-// mean distance; other points within kWeld of each other, the first of them.
+// rep[p]: the point that stands for p. Points in one direction from the Earth's centre are one
+// point at their mean distance: a pole's points, and the two ends of a whole turn of longitude,
+// which sample the same ground from either side.
 std::vector<std::uint32_t> weld(std::vector<double> &xyz, const std::vector<bool> &used) {
   const std::size_t n = used.size();
   std::vector<std::uint32_t> rep(n);
   std::iota(rep.begin(), rep.end(), 0u);
-  for (int side = 0; side < 2; side++) {
-    std::int64_t first = -1;
-    double sum = 0.0;
-    std::size_t count = 0;
-    for (std::size_t p = 0; p < n; p++) {
-      if (!used[p]) continue;
-      const double *v = &xyz[3 * p];
-      if (std::hypot(v[0], v[2]) >= kWeld || (v[1] > 0.0) != (side == 0)) continue;
-      if (first < 0) first = std::int64_t(p);
-      rep[p] = std::uint32_t(first);
-      sum += v[1];
-      count++;
-    }
-    if (first < 0) continue;
-    double *v = &xyz[3 * std::size_t(first)];
-    v[0] = 0.0, v[1] = sum / double(count), v[2] = 0.0;
-  }
+  std::vector<double> dir(3 * n, 0.0), radius(n, 0.0);
   std::vector<std::uint32_t> order;
-  for (std::size_t p = 0; p < n; p++)
-    if (used[p] && rep[p] == p) order.push_back(std::uint32_t(p));
+  for (std::size_t p = 0; p < n; p++) {
+    if (!used[p]) continue;
+    const double *v = &xyz[3 * p];
+    radius[p] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int k = 0; k < 3; k++) dir[3 * p + k] = v[k] / radius[p];
+    order.push_back(std::uint32_t(p));
+  }
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return xyz[3 * std::size_t(a)] < xyz[3 * std::size_t(b)] ||
-           (xyz[3 * std::size_t(a)] == xyz[3 * std::size_t(b)] && a < b);
+    return dir[3 * std::size_t(a)] < dir[3 * std::size_t(b)] ||
+           (dir[3 * std::size_t(a)] == dir[3 * std::size_t(b)] && a < b);
   });
   for (std::size_t i = 0; i < order.size(); i++) {
-    const double *a = &xyz[3 * std::size_t(order[i])];
+    const double *a = &dir[3 * std::size_t(order[i])];
     for (std::size_t j = i + 1; j < order.size(); j++) {
-      const double *b = &xyz[3 * std::size_t(order[j])];
+      const double *b = &dir[3 * std::size_t(order[j])];
       if (b[0] - a[0] > kWeld) break;
       if (std::fabs(b[1] - a[1]) <= kWeld && std::fabs(b[2] - a[2]) <= kWeld) {
         std::uint32_t ra = find(rep, order[i]), rb = find(rep, order[j]);
@@ -121,7 +111,16 @@ std::vector<std::uint32_t> weld(std::vector<double> &xyz, const std::vector<bool
       }
     }
   }
-  for (std::size_t p = 0; p < n; p++) rep[p] = find(rep, std::uint32_t(p));
+  std::vector<double> sum(n, 0.0);
+  std::vector<std::uint32_t> count(n, 0);
+  for (std::uint32_t p : order) {
+    rep[p] = find(rep, p);
+    sum[rep[p]] += radius[p];
+    count[rep[p]]++;
+  }
+  for (std::uint32_t p : order)
+    if (rep[p] == p && count[p] > 1)
+      for (int k = 0; k < 3; k++) xyz[3 * p + k] = dir[3 * p + k] * (sum[p] / count[p]);
   return rep;
 }
 

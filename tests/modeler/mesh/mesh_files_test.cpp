@@ -386,7 +386,7 @@ TEST(MeshFiles, StlIsAWatertightSolidOnTheBed) {
   }
 }
 
-TEST(MeshFiles, StlBaseDepthIsATwentiethOfTheLongerSideUnlessSet) {
+TEST(MeshFiles, StlBaseDepthIsATenthOfTheHeightRangeUnlessSet) {
   TempDir dir;
   tf::MeshPtr mesh = tf::build();
   ASSERT_TRUE(save(mesh.get(), dir.file("t.stl")));
@@ -396,7 +396,7 @@ TEST(MeshFiles, StlBaseDepthIsATwentiethOfTheLongerSideUnlessSet) {
   for (const auto &t : stl.triangles)
     for (int v = 0; v < 3; v++)
       if (t[3 * v + 2] > 0.0f) lo = std::min(lo, t[3 * v + 2]);
-  EXPECT_FLOAT_EQ(lo, 500.0f / 20.0f);
+  EXPECT_FLOAT_EQ(lo, 600.0f / 10.0f);
 
   // A host option gives the mesh its depth; the plain save uses it.
   modeler::MeshSaveOptions options;
