@@ -19,6 +19,8 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
+  lib3mf-dev
+  prusa-slicer unzip
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)
