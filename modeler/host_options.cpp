@@ -1,7 +1,9 @@
 #include "modeler/host_options.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "modeler/mesh/host_mesh.h"
 #include "platform/command_line.h"
@@ -57,6 +59,12 @@ CLI::Validator positive_below(double limit, const std::string &unit) {
       "> 0");
 }
 
+std::string command_line_number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
 std::string lower_extension(const std::string &path) {
   const std::string::size_type dot = path.rfind('.'), slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
@@ -105,6 +113,49 @@ bool check_print_options(const std::string &save_path, double print_size_mm, dou
     *why = "--bands: only a .3mf holds parts, and '" + save_path + "' is none";
     return false;
   }
+  return true;
+}
+
+bool print_fields_to_options(const std::string &size_mm, const std::string &base_mm,
+                             const std::string &bands, const std::string &save_path,
+                             MeshSaveOptions *options, std::string *why) {
+  MeshSaveOptions o = *options;
+  auto number = [&](const std::string &text, const char *field, double lo, double hi, double *out) {
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(v >= lo && v <= hi)) {
+      *why = std::string(field) + ": '" + text + "' is not a number from " +
+             command_line_number(lo) + " to " + command_line_number(hi);
+      return false;
+    }
+    *out = v;
+    return true;
+  };
+  o.print_size_mm = 0.0;
+  if (!size_mm.empty() && !number(size_mm, "Print size (mm)", 1e-3, 1e6, &o.print_size_mm))
+    return false;
+  o.base_mm = -1.0;
+  if (!base_mm.empty()) {
+    if (o.print_size_mm <= 0.0) {
+      *why = "Base (mm): needs a print size (without one the file is in metres)";
+      return false;
+    }
+    if (!number(base_mm, "Base (mm)", 1e-3, 1e6, &o.base_mm)) return false;
+    o.stl_base_depth = -1.0;
+  }
+  double band_count = 0.0;
+  if (!bands.empty() &&
+      (!number(bands, "Bands", 1, 64, &band_count) || band_count != static_cast<int>(band_count))) {
+    *why = "Bands: '" + bands + "' is not a whole number from 1 to 64";
+    return false;
+  }
+  o.bands = static_cast<int>(band_count);
+  // The fields stay in the dialog from one save to the next: a format leaves out what it
+  // does not take.
+  const std::string ext = lower_extension(save_path);
+  if (ext != ".stl" && ext != ".3mf") o.print_size_mm = 0.0, o.base_mm = -1.0;
+  if (ext != ".3mf") o.bands = 0;
+  *options = o;
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "modeler/mesh/host_mesh.h"
+
 namespace CLI {
 class App;
 }  // namespace CLI
@@ -55,6 +57,15 @@ void add_print_options(CLI::App &app, double *print_size_mm, double *base_mm, in
 // and a base are for .stl and .3mf, bands for .3mf. False with the reason, naming the option.
 bool check_print_options(const std::string &save_path, double print_size_mm, double base_mm,
                          int bands, std::string *why);
+
+// The print settings as typed in the windowed host's Save ("Print size (mm)", "Base (mm)",
+// "Bands"; an empty field is the default) put into *options for a save to SAVE_PATH, which
+// leaves out what its format does not take (a print size for .obj, bands for .stl). A typed
+// base replaces a --stl-base depth. False with the reason, naming the field; *options is then
+// as it was.
+bool print_fields_to_options(const std::string &size_mm, const std::string &base_mm,
+                             const std::string &bands, const std::string &save_path,
+                             MeshSaveOptions *options, std::string *why);
 
 }  // namespace modeler
 

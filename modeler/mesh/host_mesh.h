@@ -120,6 +120,7 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error
 /* The options the three-argument mesh_save uses for this mesh, for a host option such as a
  * base depth given on the command line. */
 void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options);
+MeshSaveOptions mesh_save_options(const HostMesh *mesh);
 
 /* Whether mesh_save knows the format PATH's extension names, so that a front can refuse a
  * save path before any work is done. */

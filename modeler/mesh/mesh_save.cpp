@@ -72,6 +72,10 @@ void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options) {
   if (mesh != nullptr) mesh->save_options = options;
 }
 
+MeshSaveOptions mesh_save_options(const HostMesh *mesh) {
+  return mesh == nullptr ? MeshSaveOptions() : mesh->save_options;
+}
+
 std::string mesh_texture(const HostMesh *mesh) {
   return mesh == nullptr ? std::string() : mesh->texture_path;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "modeler/window/path_dialog.h"
 #include "orogena/host/lw_host.h"
 
 class Fl_Double_Window;
@@ -66,6 +67,7 @@ class MainWindow {
   std::string status_text_;
   std::string last_save_;
   std::string save_start_;
+  PrintFields print_fields_;  // as last typed, for the next save
   int runs_ = 0;
   bool running_ = false;
 };
