@@ -97,10 +97,15 @@ struct MeshSaveOptions {
  *         surface; positions relative to the node's translation, so a geocentric terrain
  *         keeps its precision in floats.
  *   .stl  binary STL in the frame slicers expect, x east, y north, z up: a closed solid of the
- *         terrain, walls straight down from its open edges and a flat base stl_base_depth
- *         below its lowest point, standing on z = 0 and centred on x and y. A terrain on the
- *         Earth's sphere (every point farther than 3,200 km from the origin) is turned so
- *         that the up of its middle is z.
+ *         terrain, walls straight down from its open edges and a flat base below its lowest
+ *         point (print_solid.h), standing on z = 0 and centred on x and y; in millimetres with
+ *         a print size. A terrain on the Earth's sphere (every point farther than 3,200 km
+ *         from the origin) is turned so that the up of its middle is z; one that closes on
+ *         itself (the whole globe) is saved as that closed surface.
+ *   .3mf  3MF (lib3mf, opened on the first .3mf) in the same frame: one object of closed
+ *         parts that fit together, the sea, the land or its elevation bands, each with a
+ *         base material of its colour (opaque) and the colour in its name; the model's unit
+ *         millimetres with a print size, else metres; metadata Title and Description only.
  * Materials: with vertex colours or a texture a white base; otherwise "sea" water blue and
  * every other surface a neutral earth colour. With the run's texture, the MTL names it
  * (map_Kd) and the .glb embeds it as PNG, bound to the UV map (its vertex colours are then
@@ -126,7 +131,7 @@ MeshSaveOptions mesh_save_options(const HostMesh *mesh);
  * save path before any work is done. */
 bool mesh_save_format_known(const std::string &path);
 
-/* The extensions mesh_save takes, for messages: ".obj, .glb, .stl". */
+/* The extensions mesh_save takes, for messages: ".obj, .glb, .stl, .3mf". */
 const char *mesh_save_formats();
 
 }  // namespace modeler
