@@ -207,6 +207,55 @@ class BandCutter {
   std::unordered_map<std::uint64_t, std::uint32_t> made_;
 };
 
+/* --- Pinched corners ---------------------------------------------------------------- */
+
+// Where a part's outline passes through one point twice (two cells touching at a corner), the
+// wall or the closing cone there would meet four triangles at one edge. Each fan of triangles
+// around such a point gets a point of its own (appended to s and h), so that every edge of the
+// body has exactly two triangles; the copies lie where the point lies.
+void split_pinched_points(std::vector<std::uint32_t> &tris, std::vector<double> &s,
+                          std::vector<double> &h) {
+  const std::size_t corners = tris.size();
+  std::vector<std::uint32_t> group(corners);
+  std::iota(group.begin(), group.end(), 0u);
+  // Directed edges, each with the corner it starts from.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges(corners);
+  for (std::size_t c = 0; c < corners; c++) {
+    const std::size_t next = c - c % 3 + (c % 3 + 1) % 3;
+    edges[c] = {edge_key(tris[c], tris[next]), std::uint32_t(c)};
+  }
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t c = 0; c < corners; c++) {
+    const std::size_t next = c - c % 3 + (c % 3 + 1) % 3;
+    const std::uint64_t back = edge_key(tris[next], tris[c]);
+    auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(back, 0u));
+    if (it == edges.end() || it->first != back) continue;
+    // The other triangle runs next -> c: its corner at `next` starts the edge, and the one
+    // after it is this triangle's point c.
+    const std::size_t other_start = it->second;
+    const std::size_t other_end = other_start - other_start % 3 + (other_start % 3 + 1) % 3;
+    std::uint32_t a = find(group, std::uint32_t(c)), b = find(group, std::uint32_t(other_end));
+    if (a != b) group[std::max(a, b)] = std::min(a, b);
+    a = find(group, std::uint32_t(next)), b = find(group, std::uint32_t(other_start));
+    if (a != b) group[std::max(a, b)] = std::min(a, b);
+  }
+  // The first fan of a point keeps it; each further fan gets a copy.
+  std::unordered_map<std::uint32_t, std::uint32_t> first_fan, copy_of_fan;
+  for (std::size_t c = 0; c < corners; c++) {
+    const std::uint32_t fan = find(group, std::uint32_t(c)), p = tris[c];
+    auto first = first_fan.emplace(p, fan).first;
+    if (first->second == fan) continue;
+    auto copy = copy_of_fan.find(fan);
+    if (copy == copy_of_fan.end()) {
+      const std::uint32_t id = static_cast<std::uint32_t>(h.size());
+      for (int k = 0; k < 3; k++) s.push_back(s[3 * std::size_t(p) + k]);
+      h.push_back(h[p]);
+      copy = copy_of_fan.emplace(fan, id).first;
+    }
+    tris[c] = copy->second;
+  }
+}
+
 /* --- Colours ------------------------------------------------------------------------- */
 
 std::uint8_t byte_of(double v) {
@@ -391,6 +440,7 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
   }
 
   /* --- Each part a closed body --- */
+  for (Part &part : parts) split_pinched_points(part.tris, s, h);
   const std::size_t all = h.size();
   for (std::size_t f = 0; f < all; f++) {
     if (f >= points || used[f]) {

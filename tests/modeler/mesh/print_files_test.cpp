@@ -57,15 +57,30 @@ double closed_volume(const std::vector<Triangle> &tris) {
                double(p[0][2]) * (double(p[1][0]) * p[2][1] - double(p[1][1]) * p[2][0])) /
               6.0;
   }
+  // Where two cells touch at a corner, two walls meet along one line: as many triangles run
+  // each way there, and the body's own points keep them apart (closed_by_index).
+  int bad = 0;
+  for (const auto &[edge, count] : directed) {
+    auto reverse = directed.find({edge.second, edge.first});
+    if (reverse == directed.end() || reverse->second != count) bad++;
+  }
+  EXPECT_EQ(degenerate, 0) << "triangles with a corner twice";
+  EXPECT_EQ(bad, 0) << "edges not met as often in each direction";
+  EXPECT_GT(volume, 0.0);
+  return volume;
+}
+
+// As slicers see an indexed mesh: every edge of it in exactly two triangles, once each way.
+void expect_closed_by_index(const threemf::Object &o) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+  for (std::size_t t = 0; t < o.triangles.size(); t += 3)
+    for (int k = 0; k < 3; k++) directed[{o.triangles[t + k], o.triangles[t + (k + 1) % 3]}]++;
   int bad = 0;
   for (const auto &[edge, count] : directed) {
     auto reverse = directed.find({edge.second, edge.first});
     if (count != 1 || reverse == directed.end() || reverse->second != 1) bad++;
   }
-  EXPECT_EQ(degenerate, 0) << "triangles with a corner twice";
-  EXPECT_EQ(bad, 0) << "edges not shared by exactly two triangles in opposite directions";
-  EXPECT_GT(volume, 0.0);
-  return volume;
+  EXPECT_EQ(bad, 0) << "edges not in exactly two triangles in opposite directions";
 }
 
 struct Extent {
@@ -142,9 +157,11 @@ TEST(PrintFiles, ThreeMfPartsAreClosedColouredAndFitTogether) {
     bool sea;
     int bands;
     std::vector<std::string> parts;  // names before the colour
+    bool pinched = false;
   } cases[] = {
       {"sea and land", true, 0, {"sea", "land"}},
       {"land alone, no sea part", false, 0, {"land"}},
+      {"sea cells touching at corners", true, 2, {"sea", "band 1 of 2", "band 2 of 2"}, true},
       {"sea and four bands",
        true,
        4,
@@ -155,7 +172,7 @@ TEST(PrintFiles, ThreeMfPartsAreClosedColouredAndFitTogether) {
     TempDir dir;
     terrain_fixture::MeshPtr mesh;
     if (c.sea) {
-      mesh = relief_fixture::flat();
+      mesh = relief_fixture::flat(40, 30, c.pinched);
     } else {
       terrain_fixture::Options o;
       o.sea_points = false;  // a hole where the sea was: land alone
@@ -169,8 +186,9 @@ TEST(PrintFiles, ThreeMfPartsAreClosedColouredAndFitTogether) {
     threemf::Model model;
     std::string error;
     ASSERT_TRUE(threemf::read(dir.file("t.3mf"), &model, &error)) << error;
-    EXPECT_EQ(model.objects.size(), 1u);
+    ASSERT_EQ(model.objects.size(), 1u);
     EXPECT_EQ(model.build_items, 1);
+    expect_closed_by_index(model.objects[0]);
     for (const auto &[key, value] : model.metadata) {
       static const std::set<std::string> core = {"Title",        "Designer",        "Description",
                                                  "Copyright",    "LicenseTerms",    "Rating",
@@ -268,6 +286,8 @@ TEST(PrintFiles, GlobeAndPolesAreCleanSolids) {
     std::string error;
     ASSERT_TRUE(threemf::read(dir.file("t.3mf"), &model, &error)) << error;
     ASSERT_EQ(model.materials.size(), 3u);
+    ASSERT_EQ(model.objects.size(), 1u);
+    expect_closed_by_index(model.objects[0]);
     for (std::uint32_t m = 0; m < model.materials.size(); m++) {
       SCOPED_TRACE(model.materials[m].name);
       closed_volume(model.part(m));

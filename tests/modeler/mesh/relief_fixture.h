@@ -2,7 +2,8 @@
 // them (cells' corners south-west, north-west, north-east, south-east; column c east, row r
 // north; sea polygons where every corner is sea, with vertex colours):
 //   flat()   cols x rows points 1 km apart, hills rising to the north-east, sea in the
-//            south-west corner at height 0;
+//            south-west corner at height 0 (and, pinched, two sea cells beyond it that meet
+//            it and each other only at corners);
 //   sphere() the geocentric mode's grid over an area given by its bounds: a radius of
 //            6,400 km plus the height, the heights differing from column to column so that the
 //            points of a pole do not coincide.
@@ -58,15 +59,23 @@ MeshPtr build_grid(int cols, int rows, Position position, Height height, Sea sea
   return mesh;
 }
 
-inline MeshPtr flat(int cols = 40, int rows = 30) {
+// With `pinched`, two more sea cells that touch the rest of the sea only at a corner.
+inline bool pinched_sea(int c, int r) {
+  return flat_sea(c, r) || (c >= 9 && c <= 10 && r >= 3 && r <= 4) ||
+         (c >= 10 && c <= 11 && r >= 4 && r <= 5);
+}
+
+inline MeshPtr flat(int cols = 40, int rows = 30, bool pinched = false) {
+  auto sea = [pinched](int c, int r) { return pinched ? pinched_sea(c, r) : flat_sea(c, r); };
+  auto height = [sea](int c, int r) { return sea(c, r) ? 0.0 : flat_height(c, r); };
   return build_grid(
       cols, rows,
       [&](int c, int r, double xyz[3]) {
         xyz[0] = 1000.0 * (c - (cols - 1) * 0.5);
-        xyz[1] = flat_height(c, r);
+        xyz[1] = height(c, r);
         xyz[2] = 1000.0 * (r - (rows - 1) * 0.5);
       },
-      flat_height, flat_sea);
+      height, sea);
 }
 
 inline double sphere_height(int c, int r) {
