@@ -296,16 +296,21 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
     for (int k = 0; k < mesh.corner_counts[f]; k++) used[mesh.corners[corner + k]] = true;
     corner += mesh.corner_counts[f];
   }
-  std::vector<double> host(points * 3);
   bool on_sphere = true;
-  for (std::size_t p = 0; p < points; p++) {
-    for (int k = 0; k < 3; k++) host[3 * p + k] = mesh.xyz[3 * p + k];
+  for (std::size_t p = 0; p < points && on_sphere; p++) {
     if (!used[p]) continue;
-    const Vec v{host[3 * p], host[3 * p + 1], host[3 * p + 2]};
-    on_sphere = on_sphere && std::sqrt(dot(v, v)) > kOnTheSphere;
+    const Vec v{mesh.xyz[3 * p], mesh.xyz[3 * p + 1], mesh.xyz[3 * p + 2]};
+    on_sphere = std::sqrt(dot(v, v)) > kOnTheSphere;
   }
+  // Only the sphere's points move (weld); a flat terrain's are read where the mesh keeps them.
+  std::vector<double> welded;
   std::vector<std::uint32_t> rep;
-  if (on_sphere) rep = weld(host, used);
+  if (on_sphere) {
+    welded.resize(points * 3);
+    for (std::size_t i = 0; i < points * 3; i++) welded[i] = mesh.xyz[i];
+    rep = weld(welded, used);
+  }
+  auto host = [&](std::size_t i) { return on_sphere ? welded[i] : mesh.xyz[i]; };
 
   /* --- The saved triangles, without those that have no area left --- */
   std::vector<std::uint32_t> tris;
@@ -338,7 +343,7 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (std::size_t p = 0; p < points; p++) {
     if (!used[p] || (on_sphere && rep[p] != p)) continue;
-    const Vec host_v{host[3 * p], host[3 * p + 1], host[3 * p + 2]};
+    const Vec host_v{host(3 * p), host(3 * p + 1), host(3 * p + 2)};
     const Vec v = host_v - frame.origin;
     const double x[3] = {dot(v, frame.east), dot(v, frame.north), dot(v, frame.up)};
     for (int k = 0; k < 3; k++) {
@@ -349,7 +354,7 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
     // Bands follow the ground's heights: on the sphere, the distance from the centre.
     h[p] = on_sphere ? std::sqrt(dot(host_v, host_v)) : x[2];
   }
-  std::vector<double>().swap(host);
+  std::vector<double>().swap(welded);
 
   /* --- Size and base --- */
   double scale = 1.0;
@@ -440,7 +445,6 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
   }
 
   /* --- Each part a closed body --- */
-  for (Part &part : parts) split_pinched_points(part.tris, s, h);
   const std::size_t all = h.size();
   for (std::size_t f = 0; f < all; f++) {
     if (f >= points || used[f]) {
@@ -466,6 +470,29 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
     }
     body.name = split_parts ? colour_name(part.what, body.rgb) : part.what;
 
+    // The outline: the edges whose reverse the part lacks. An outline that passes through a
+    // point twice (sorted by their first point, two open edges in a row leave it) is split
+    // there first.
+    std::vector<std::uint64_t> open;
+    for (int pass = 0; pass < 2; pass++) {
+      std::vector<std::uint64_t> part_edges;
+      part_edges.reserve(part.tris.size());
+      for (std::size_t t = 0; t < part.tris.size(); t += 3)
+        for (int k = 0; k < 3; k++)
+          part_edges.push_back(edge_key(part.tris[t + k], part.tris[t + (k + 1) % 3]));
+      std::sort(part_edges.begin(), part_edges.end());
+      open.clear();
+      for (std::uint64_t e : part_edges)
+        if (!std::binary_search(part_edges.begin(), part_edges.end(), reversed(e)))
+          open.push_back(e);
+      bool pinched = false;
+      for (std::size_t k = 1; k < open.size() && !pinched; k++)
+        pinched = (open[k] >> 32) == (open[k - 1] >> 32);
+      if (!pinched || pass == 1) break;
+      split_pinched_points(part.tris, s, h);
+      local.resize(h.size(), 0xFFFFFFFFu);
+    }
+
     // Top points first, in the order the triangles meet them, then the same on the base.
     std::vector<std::uint32_t> members;
     for (std::uint32_t &p : part.tris) {
@@ -482,16 +509,6 @@ bool make_print_solids(const HostMesh &mesh, const MeshSaveOptions &options, boo
                               : static_cast<float>((s[3 * std::size_t(p) + k] - shift[k]) * scale));
     };
     for (std::uint32_t p : members) position(p, false);
-
-    std::vector<std::uint64_t> part_edges;
-    for (std::size_t t = 0; t < part.tris.size(); t += 3)
-      for (int k = 0; k < 3; k++)
-        part_edges.push_back(edge_key(part.tris[t + k], part.tris[t + (k + 1) % 3]));
-    std::sort(part_edges.begin(), part_edges.end());
-    std::vector<std::uint64_t> open;
-    for (std::uint64_t e : part_edges)
-      if (!std::binary_search(part_edges.begin(), part_edges.end(), reversed(e))) open.push_back(e);
-    std::vector<std::uint64_t>().swap(part_edges);
 
     auto &out = body.triangles;
     for (std::size_t t = 0; t < part.tris.size(); t += 3)

@@ -23,17 +23,16 @@ struct Lib3mf {
 #define LIB3MF_FUNCTION(name) decltype(&NMR::lib3mf_##name) name = nullptr;
 #define LIB3MF_FUNCTIONS(F)                                                                      \
   F(createmodel)                                                                                 \
-  F(release) F(model_setunit) F(model_addmeshobject) F(model_addbasematerialgroup)               \
-      F(model_addbuilditem) F(model_addmetadatautf8) F(model_querywriter)                        \
-          F(meshobject_setgeometry) F(object_setnameutf8) F(object_settype)                      \
-              F(object_createdefaultpropertyhandler) F(defaultpropertyhandler_setbasematerial)   \
-                  F(basematerial_addmaterialutf8) F(basematerial_setdisplaycolorrgba)            \
-                      F(basematerial_getresourceid) F(writer_getstreamsize)                      \
-                          F(writer_writetobuffer) F(object_setuuidutf8) F(builditem_setuuidutf8) \
-                              F(model_setbuilduuidutf8) F(meshobject_createpropertyhandler)      \
-                                  F(propertyhandler_setbasematerialarray)                        \
-                                      F(model_addattachmentutf8) F(attachment_readfrombuffer)    \
-                                          F(resource_getresourceid)
+  F(release)                                                                                     \
+  F(model_setunit) F(model_addmeshobject) F(model_addbasematerialgroup) F(model_addbuilditem)    \
+      F(model_addmetadatautf8) F(model_querywriter) F(meshobject_setgeometry)                    \
+          F(object_setnameutf8) F(object_settype) F(object_createdefaultpropertyhandler)         \
+              F(defaultpropertyhandler_setbasematerial) F(basematerial_addmaterialutf8)          \
+                  F(basematerial_setdisplaycolorrgba) F(basematerial_getresourceid)              \
+                      F(writer_writetocallback) F(object_setuuidutf8) F(builditem_setuuidutf8)   \
+                          F(model_setbuilduuidutf8) F(meshobject_createpropertyhandler)          \
+                              F(propertyhandler_setbasematerialarray) F(model_addattachmentutf8) \
+                                  F(attachment_readfrombuffer) F(resource_getresourceid)
   LIB3MF_FUNCTIONS(LIB3MF_FUNCTION)
 #undef LIB3MF_FUNCTION
   std::string missing;  // empty when every function was found
@@ -251,38 +250,47 @@ bool save_3mf(const HostMesh &mesh, const std::string &path, const MeshSaveOptio
        "add the parts' names");
   }
 
-  /* --- The object on the plate, the core's metadata, the bytes --- */
+  /* --- The object on the plate, the core's metadata, the bytes streamed into the file --- */
   PLib3MFModelBuildItem *item = nullptr;
   PLib3MFModelWriter *writer = nullptr;
-  std::vector<BYTE> bytes;
-  if (step.empty()) {
-    const std::string description =
-        options.description.empty() ? summary_of(mesh, solids) : options.description;
-    if (ok(lib.object_setnameutf8(terrain, "terrain"), "name the object") &&
-        ok(lib.object_settype(terrain, MODELOBJECTTYPE_MODEL), "type the object") &&
-        ok(lib.model_addbuilditem(model, terrain, nullptr, &item), "place the object") &&
-        held.keep(item) != nullptr &&
-        ok(lib.builditem_setuuidutf8(item, uuid().c_str()), "number the object's place") &&
-        ok(lib.model_setbuilduuidutf8(model, uuid().c_str()), "number the plate") &&
-        ok(lib.model_addmetadatautf8(model, "Title", "terrain"), "add the title") &&
-        ok(lib.model_addmetadatautf8(model, "Description", description.c_str()),
-           "add the description") &&
-        ok(lib.model_querywriter(model, "3mf", &writer), "start the writer")) {
-      held.keep(writer);
-      ULONG64 size = 0;
-      if (ok(lib.writer_getstreamsize(writer, &size), "measure the file")) {
-        bytes.resize(static_cast<std::size_t>(size));
-        ok(lib.writer_writetobuffer(writer, bytes.data(), size), "write the file");
-      }
-    }
-  }
+  const std::string description =
+      options.description.empty() ? summary_of(mesh, solids) : options.description;
+  if (step.empty() && ok(lib.object_setnameutf8(terrain, "terrain"), "name the object") &&
+      ok(lib.object_settype(terrain, MODELOBJECTTYPE_MODEL), "type the object") &&
+      ok(lib.model_addbuilditem(model, terrain, nullptr, &item), "place the object") &&
+      held.keep(item) != nullptr &&
+      ok(lib.builditem_setuuidutf8(item, uuid().c_str()), "number the object's place") &&
+      ok(lib.model_setbuilduuidutf8(model, uuid().c_str()), "number the plate") &&
+      ok(lib.model_addmetadatautf8(model, "Title", "terrain"), "add the title") &&
+      ok(lib.model_addmetadatautf8(model, "Description", description.c_str()),
+         "add the description"))
+    ok(lib.model_querywriter(model, "3mf", &writer), "start the writer");
+  held.keep(writer);
   if (!step.empty()) {
     *error = "cannot save " + path + ": lib3mf could not " + step;
     return false;
   }
   SaveFile file;
   if (!file.begin(path, error)) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
+  // The callbacks answer 0 when they did what was asked.
+  auto write = [](BYTE *data, std::uint32_t bytes, void *stream) -> std::uint32_t {
+    return std::fwrite(data, 1, bytes, static_cast<std::FILE *>(stream)) == bytes ? 0u : 1u;
+  };
+  auto seek = [](std::uint64_t position, void *stream) -> std::uint32_t {
+    return fseeko(static_cast<std::FILE *>(stream), static_cast<off_t>(position), SEEK_SET) == 0
+               ? 0u
+               : 1u;
+  };
+  std::uint32_t (*write_fn)(BYTE *, std::uint32_t, void *) = write;
+  std::uint32_t (*seek_fn)(std::uint64_t, void *) = seek;
+  if (lib.writer_writetocallback(writer, reinterpret_cast<void *>(write_fn),
+                                 reinterpret_cast<void *>(seek_fn), file.stream()) != LIB3MF_OK) {
+    // A failed write names its reason at the commit; anything else is the library's.
+    if (std::ferror(file.stream()) == 0) {
+      *error = "cannot save " + path + ": lib3mf could not write the file";
+      return false;
+    }
+  }
   SaveFile *one[] = {&file};
   return commit_files(one, 1, error);
 }
