@@ -1,6 +1,22 @@
 // 3MF through lib3mf: one object made of the print solid's parts, each a closed mesh with a
 // base material of its colour. lib3mf is loaded when the first .3mf is saved, so that a host
 // that saves none starts without it (and without the shared C++ runtime it brings).
+#include "modeler/mesh/mesh_save.h"
+
+#ifdef HOST_MESH_WITHOUT_3MF
+
+namespace modeler {
+
+bool save_3mf(const HostMesh &, const std::string &path, const MeshSaveOptions &,
+              std::string *error) {
+  *error = "cannot save " + path + ": this build of the host has no 3MF writer (lib3mf)";
+  return false;
+}
+
+}  // namespace modeler
+
+#else
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -8,7 +24,6 @@
 #include <vector>
 
 #include "Model/COM/NMR_DLLInterfaces.h"
-#include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
 #include "modeler/mesh/print_solid.h"
 
@@ -24,7 +39,8 @@ struct Lib3mf {
 #define LIB3MF_FUNCTIONS(F)                                                                      \
   F(createmodel)                                                                                 \
   F(release)                                                                                     \
-  F(model_setunit) F(model_addmeshobject) F(model_addbasematerialgroup) F(model_addbuilditem)    \
+  F(model_setunit)                                                                               \
+  F(model_addmeshobject) F(model_addbasematerialgroup) F(model_addbuilditem)                     \
       F(model_addmetadatautf8) F(model_querywriter) F(meshobject_setgeometry)                    \
           F(object_setnameutf8) F(object_settype) F(object_createdefaultpropertyhandler)         \
               F(defaultpropertyhandler_setbasematerial) F(basematerial_addmaterialutf8)          \
@@ -296,3 +312,5 @@ bool save_3mf(const HostMesh &mesh, const std::string &path, const MeshSaveOptio
 }
 
 }  // namespace modeler
+
+#endif

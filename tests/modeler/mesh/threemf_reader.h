@@ -1,5 +1,6 @@
 // A saved .3mf as lib3mf reads it back: unit, metadata, base materials, and the mesh objects'
-// triangles with the base material of each. Tests link lib3mf itself (lib3MF.so).
+// triangles with the base material of each. Tests link lib3mf itself (lib3MF.so); include this
+// from one file of a test program only (it tells LeakSanitizer about lib3mf's reader).
 #ifndef TESTS_MODELER_MESH_THREEMF_READER_H
 #define TESTS_MODELER_MESH_THREEMF_READER_H
 
@@ -10,6 +11,15 @@
 #include <vector>
 
 #include "Model/COM/NMR_DLLInterfaces.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// lib3mf 1.8's package reader leaves the zip entries of each file it reads unreleased (libzip
+// allocates them; only lib3mf uses libzip here), whatever its caller releases: the library's
+// leak, not the writer's under test.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libzip.so\n";
+}
+#endif
 
 namespace threemf {
 
