@@ -19,7 +19,9 @@ bool save_3mf(const HostMesh &, const std::string &path, const MeshSaveOptions &
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,13 +42,14 @@ struct Lib3mf {
   F(createmodel)                                                                                 \
   F(release)                                                                                     \
   F(model_setunit)                                                                               \
-  F(model_addmeshobject) F(model_addbasematerialgroup) F(model_addbuilditem)                     \
-      F(model_addmetadatautf8) F(model_querywriter) F(meshobject_setgeometry)                    \
-          F(object_setnameutf8) F(object_settype) F(object_createdefaultpropertyhandler)         \
-              F(defaultpropertyhandler_setbasematerial) F(basematerial_addmaterialutf8)          \
-                  F(basematerial_setdisplaycolorrgba) F(basematerial_getresourceid)              \
-                      F(writer_writetocallback) F(object_setuuidutf8) F(builditem_setuuidutf8)   \
-                          F(model_setbuilduuidutf8) F(meshobject_createpropertyhandler)          \
+  F(model_addmeshobject)                                                                         \
+  F(model_addbasematerialgroup) F(model_addbuilditem) F(model_addmetadatautf8)                   \
+      F(model_querywriter) F(meshobject_setgeometry) F(object_setnameutf8) F(object_settype)     \
+          F(object_createdefaultpropertyhandler) F(defaultpropertyhandler_setbasematerial)       \
+              F(basematerial_addmaterialutf8) F(basematerial_setdisplaycolorrgba)                \
+                  F(basematerial_getresourceid) F(writer_writetocallback) F(object_setuuidutf8)  \
+                      F(builditem_setuuidutf8) F(model_setbuilduuidutf8)                         \
+                          F(meshobject_createpropertyhandler)                                    \
                               F(propertyhandler_setbasematerialarray) F(model_addattachmentutf8) \
                                   F(attachment_readfrombuffer) F(resource_getresourceid)
   LIB3MF_FUNCTIONS(LIB3MF_FUNCTION)
@@ -288,24 +291,37 @@ bool save_3mf(const HostMesh &mesh, const std::string &path, const MeshSaveOptio
   }
   SaveFile file;
   if (!file.begin(path, error)) return false;
-  // The callbacks answer 0 when they did what was asked.
-  auto write = [](BYTE *data, std::uint32_t bytes, void *stream) -> std::uint32_t {
-    return std::fwrite(data, 1, bytes, static_cast<std::FILE *>(stream)) == bytes ? 0u : 1u;
+  // lib3mf 1.8 ends the process when a callback reports a failure (its clean-up throws
+  // again), so the callbacks always answer 0 ("done"); the first failure is kept, and nothing
+  // more is written after it.
+  struct Sink {
+    std::FILE *stream;
+    int failure;  // errno of the first failed write or seek; 0: none
+  } sink{file.stream(), 0};
+  auto write = [](BYTE *data, std::uint32_t bytes, void *user) -> std::uint32_t {
+    Sink *s = static_cast<Sink *>(user);
+    if (s->failure == 0 && std::fwrite(data, 1, bytes, s->stream) != bytes)
+      s->failure = errno != 0 ? errno : EIO;
+    return 0u;
   };
-  auto seek = [](std::uint64_t position, void *stream) -> std::uint32_t {
-    return fseeko(static_cast<std::FILE *>(stream), static_cast<off_t>(position), SEEK_SET) == 0
-               ? 0u
-               : 1u;
+  auto seek = [](std::uint64_t position, void *user) -> std::uint32_t {
+    Sink *s = static_cast<Sink *>(user);
+    if (s->failure == 0 && fseeko(s->stream, static_cast<off_t>(position), SEEK_SET) != 0)
+      s->failure = errno != 0 ? errno : EIO;
+    return 0u;
   };
   std::uint32_t (*write_fn)(BYTE *, std::uint32_t, void *) = write;
   std::uint32_t (*seek_fn)(std::uint64_t, void *) = seek;
-  if (lib.writer_writetocallback(writer, reinterpret_cast<void *>(write_fn),
-                                 reinterpret_cast<void *>(seek_fn), file.stream()) != LIB3MF_OK) {
-    // A failed write names its reason at the commit; anything else is the library's.
-    if (std::ferror(file.stream()) == 0) {
-      *error = "cannot save " + path + ": lib3mf could not write the file";
-      return false;
-    }
+  errno = 0;
+  const LIB3MFRESULT written = lib.writer_writetocallback(
+      writer, reinterpret_cast<void *>(write_fn), reinterpret_cast<void *>(seek_fn), &sink);
+  if (sink.failure != 0) {
+    *error = "cannot write " + path + ": " + std::strerror(sink.failure);
+    return false;
+  }
+  if (written != LIB3MF_OK) {
+    *error = "cannot save " + path + ": lib3mf could not write the file";
+    return false;
   }
   SaveFile *one[] = {&file};
   return commit_files(one, 1, error);
