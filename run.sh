@@ -153,6 +153,7 @@ if have render-mesh && have print-parts-obj && [ -f "$out/alps-print.3mf" ]; the
   "$bin/render-mesh" --obj "$out/alps-print-parts.obj" --out "$out/alps-print.png" --mm \
     --exaggeration 1 --size 1200x700 \
     --title "The Alps as a 150 mm .3mf: four elevation bands, heights x10" >/dev/null
+  rm -f "$out/alps-print-parts.obj"
   made+=("out/alps-print.png  the 3MF's bodies in their colours at printed size")
 fi
 
