@@ -31,9 +31,10 @@ const char *const k_examples =
 }  // namespace
 
 void add_stl_base_option(CLI::App &app, double *depth) {
-  app.add_option("--stl-base", *depth,
-                 "A .stl solid's base: how far it lies below the lowest point, in the mesh's "
-                 "units (default: a tenth of the height range)")
+  app.add_option(
+         "--stl-base", *depth,
+         "A .stl or .3mf solid's base: how far it lies below the lowest point, in the mesh's "
+         "units (default: a tenth of the height range)")
       ->type_name("DEPTH")
       ->check(CLI::Validator(
           [](std::string &text) {

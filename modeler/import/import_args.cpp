@@ -38,6 +38,8 @@ const char *const k_angles_and_examples =
     "      --size 80km 120km --grid 100 100 --option \"Sea polygon=1\" \\\n"
     "      --option \"Output texture=1\" --option \"Texture File=out/sendai.bmp\" \\\n"
     "      --save out/sendai.glb\n"
+    "  modeler import --type gtopo30 --dir sample-data/gtopo30 --center 8.5 46.3 --size 6 3 \\\n"
+    "      --grid 120 60 --exaggeration 10 --print-size 150 --bands 4 --save out/alps.3mf\n"
     "\n";
 
 /* A value checker's way out: CLI11 puts "--name: " before the reason. */
