@@ -294,3 +294,35 @@ TEST(PrintFiles, GlobeAndPolesAreCleanSolids) {
     }
   }
 }
+
+// Levels through the points themselves (300 m lies on one, 20 m, the lowest land, starts the
+// first band) and no vertex colours: the pieces still close, fit together, and take the
+// host's ramp, a colour of their own each.
+TEST(PrintFiles, BandsCutThroughPointsAtTheirLevelsWithoutAGap) {
+  TempDir dir;
+  terrain_fixture::Options o;
+  o.colours = false;
+  terrain_fixture::MeshPtr mesh = terrain_fixture::build(o);
+  modeler::MeshSaveOptions options;
+  options.print_size_mm = 150;
+  options.bands = 29;  // levels every 20 m from 20 m
+  ASSERT_TRUE(save(mesh.get(), dir.file("t.3mf"), options));
+  ASSERT_TRUE(save(mesh.get(), dir.file("t.stl"), options));
+  threemf::Model model;
+  std::string error;
+  ASSERT_TRUE(threemf::read(dir.file("t.3mf"), &model, &error)) << error;
+  ASSERT_EQ(model.objects.size(), 1u);
+  expect_closed_by_index(model.objects[0]);
+  ASSERT_GT(model.materials.size(), 3u);
+  double parts_volume = 0.0;
+  std::set<std::array<std::uint8_t, 4>> colours;
+  for (std::uint32_t m = 0; m < model.materials.size(); m++) {
+    SCOPED_TRACE(model.materials[m].name);
+    parts_volume += closed_volume(model.part(m));
+    EXPECT_EQ(model.materials[m].rgba[3], 255);
+    colours.insert(model.materials[m].rgba);
+  }
+  EXPECT_EQ(colours.size(), model.materials.size());
+  const double whole = closed_volume(read_stl(dir.file("t.stl")));
+  EXPECT_NEAR(parts_volume, whole, 1e-5 * whole);
+}
