@@ -291,14 +291,14 @@ int main(int argc, char **argv) {
                static_cast<uint8_t>(b / (ss * ss))});
     }
   char line[256], line2[256];
-  int n = millimetres
-              ? std::snprintf(line, sizeof line,
-                              "%zu points, %zu polygons; %.0f x %.0f mm; %.1f mm high", points,
-                              polygons, hi.x - lo.x, hi.z - lo.z, hi.y - lo.y)
-              : std::snprintf(line, sizeof line,
-                              "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m",
-                              points, polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y,
-                              hi.y);
+  int n =
+      millimetres
+          ? std::snprintf(line, sizeof line,
+                          "%zu points, %zu polygons; %.0f x %.0f mm; %.1f mm high", points,
+                          polygons, hi.x - lo.x, hi.z - lo.z, hi.y - lo.y)
+          : std::snprintf(line, sizeof line,
+                          "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m",
+                          points, polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y);
   if (n < 0 || n >= static_cast<int>(sizeof line)) line[0] = '\0';
   n = std::snprintf(line2, sizeof line2, "seen from the SSW, heights shown %gx; colours: %s",
                     exaggeration, have_colors ? "the mesh's own vertex colours" : "atlas ramp");

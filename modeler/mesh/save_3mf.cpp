@@ -38,20 +38,20 @@ using namespace NMR;
 /* --- The library's functions, found once --- */
 struct Lib3mf {
 #define LIB3MF_FUNCTION(name) decltype(&NMR::lib3mf_##name) name = nullptr;
-#define LIB3MF_FUNCTIONS(F)                                                                      \
-  F(createmodel)                                                                                 \
-  F(release)                                                                                     \
-  F(model_setunit)                                                                               \
-  F(model_addmeshobject)                                                                         \
-  F(model_addbasematerialgroup) F(model_addbuilditem) F(model_addmetadatautf8)                   \
-      F(model_querywriter) F(meshobject_setgeometry) F(object_setnameutf8) F(object_settype)     \
-          F(object_createdefaultpropertyhandler) F(defaultpropertyhandler_setbasematerial)       \
-              F(basematerial_addmaterialutf8) F(basematerial_setdisplaycolorrgba)                \
-                  F(basematerial_getresourceid) F(writer_writetocallback) F(object_setuuidutf8)  \
-                      F(builditem_setuuidutf8) F(model_setbuilduuidutf8)                         \
-                          F(meshobject_createpropertyhandler)                                    \
-                              F(propertyhandler_setbasematerialarray) F(model_addattachmentutf8) \
-                                  F(attachment_readfrombuffer) F(resource_getresourceid)
+#define LIB3MF_FUNCTIONS(F)                                                                     \
+  F(createmodel)                                                                                \
+  F(release)                                                                                    \
+  F(model_setunit)                                                                              \
+  F(model_addmeshobject)                                                                        \
+  F(model_addbasematerialgroup)                                                                 \
+  F(model_addbuilditem) F(model_addmetadatautf8) F(model_querywriter) F(meshobject_setgeometry) \
+      F(object_setnameutf8) F(object_settype) F(object_createdefaultpropertyhandler)            \
+          F(defaultpropertyhandler_setbasematerial) F(basematerial_addmaterialutf8)             \
+              F(basematerial_setdisplaycolorrgba) F(basematerial_getresourceid)                 \
+                  F(writer_writetocallback) F(object_setuuidutf8) F(builditem_setuuidutf8)      \
+                      F(model_setbuilduuidutf8) F(meshobject_createpropertyhandler)             \
+                          F(propertyhandler_setbasematerialarray) F(model_addattachmentutf8)    \
+                              F(attachment_readfrombuffer) F(resource_getresourceid)
   LIB3MF_FUNCTIONS(LIB3MF_FUNCTION)
 #undef LIB3MF_FUNCTION
   std::string missing;  // empty when every function was found

@@ -248,9 +248,10 @@ TEST(ImportScript, TypesAnglesBeforeHemispheresAndSwitchesBeforeWhatTheyEnable) 
 TEST(ImportScript, ExaggerationIsScaleYAlone) {
   modeler::ImportRequest req;
   std::string error;
-  ASSERT_TRUE(parse({"--type", "gtopo30", "--dir", "d", "--center", "8", "46", "--size", "1",
-                     "1", "--grid", "50", "50", "--exaggeration", "4", "--save", "a.3mf",
-                     "--print-size", "150", "--bands", "3"},
+  ASSERT_TRUE(parse({"--type", "gtopo30",        "--dir", "d",      "--center", "8",
+                     "46",     "--size",         "1",     "1",      "--grid",   "50",
+                     "50",     "--exaggeration", "4",     "--save", "a.3mf",    "--print-size",
+                     "150",    "--bands",        "3"},
                     &req, &error))
       << error;
   const std::string script = modeler::import_script(req);

@@ -577,7 +577,6 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   EXPECT_TRUE(wait_output("saved " + saved + " (", 10000)) << read_file(dir_ + "/out.txt");
   EXPECT_NE(read_file(saved).find("\nf "), std::string::npos) << "no faces in " << saved;
 
-
   /* --- A save that fails says so in a message box; the status line keeps the last save --- */
   save_as(dir_ + "/no-such-folder/terrain.obj");
   const std::string error_box = window("Error");
