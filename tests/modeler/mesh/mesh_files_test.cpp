@@ -430,7 +430,7 @@ TEST(MeshFiles, CoordinatesBeyondAFloatAreRefusedWhereFilesHoldFloats) {
   for (int i = 0; i < 3; i++) p[i] = edit->addPoint(edit->state, xyz[i]);
   edit->addPoly(edit->state, LWPOLTYPE_FACE, nullptr, "land", 3, p);
   edit->done(edit->state, EDERR_NONE, 0);
-  for (const char *name : {"t.glb", "t.stl"}) {
+  for (const char *name : {"t.glb", "t.stl", "t.3mf"}) {
     std::string error;
     EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error)) << name;
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
