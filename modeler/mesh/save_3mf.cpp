@@ -1,6 +1,7 @@
-// 3MF through lib3mf: one object made of the print solid's parts, each a closed mesh with a
-// base material of its colour. lib3mf is loaded when the first .3mf is saved, so that a host
-// that saves none starts without it (and without the shared C++ runtime it brings).
+// 3MF through lib3mf: one object whose mesh holds the print solid's parts, each closed, with
+// vertices of its own and the base material of its colour on its triangles; PrusaSlicer's
+// parts file names them. lib3mf is loaded when the first .3mf is saved, so that a host that
+// saves none starts without it (and without the shared C++ runtime it brings).
 #include "modeler/mesh/mesh_save.h"
 
 #ifdef HOST_MESH_WITHOUT_3MF
@@ -38,20 +39,34 @@ using namespace NMR;
 /* --- The library's functions, found once --- */
 struct Lib3mf {
 #define LIB3MF_FUNCTION(name) decltype(&NMR::lib3mf_##name) name = nullptr;
-#define LIB3MF_FUNCTIONS(F)                                                                     \
-  F(createmodel)                                                                                \
-  F(release)                                                                                    \
-  F(model_setunit)                                                                              \
-  F(model_addmeshobject)                                                                        \
-  F(model_addbasematerialgroup)                                                                 \
-  F(model_addbuilditem) F(model_addmetadatautf8) F(model_querywriter) F(meshobject_setgeometry) \
-      F(object_setnameutf8) F(object_settype) F(object_createdefaultpropertyhandler)            \
-          F(defaultpropertyhandler_setbasematerial) F(basematerial_addmaterialutf8)             \
-              F(basematerial_setdisplaycolorrgba) F(basematerial_getresourceid)                 \
-                  F(writer_writetocallback) F(object_setuuidutf8) F(builditem_setuuidutf8)      \
-                      F(model_setbuilduuidutf8) F(meshobject_createpropertyhandler)             \
-                          F(propertyhandler_setbasematerialarray) F(model_addattachmentutf8)    \
-                              F(attachment_readfrombuffer) F(resource_getresourceid)
+// clang-format off
+#define LIB3MF_FUNCTIONS(F) \
+  F(createmodel) \
+  F(release) \
+  F(model_setunit) \
+  F(model_addmeshobject) \
+  F(model_addbasematerialgroup) \
+  F(model_addbuilditem) \
+  F(model_addmetadatautf8) \
+  F(model_addattachmentutf8) \
+  F(model_querywriter) \
+  F(model_setbuilduuidutf8) \
+  F(meshobject_setgeometry) \
+  F(meshobject_createpropertyhandler) \
+  F(propertyhandler_setbasematerialarray) \
+  F(object_setnameutf8) \
+  F(object_settype) \
+  F(object_setuuidutf8) \
+  F(object_createdefaultpropertyhandler) \
+  F(defaultpropertyhandler_setbasematerial) \
+  F(basematerial_addmaterialutf8) \
+  F(basematerial_setdisplaycolorrgba) \
+  F(basematerial_getresourceid) \
+  F(resource_getresourceid) \
+  F(builditem_setuuidutf8) \
+  F(attachment_readfrombuffer) \
+  F(writer_writetocallback)
+  // clang-format on
   LIB3MF_FUNCTIONS(LIB3MF_FUNCTION)
 #undef LIB3MF_FUNCTION
   std::string missing;  // empty when every function was found
