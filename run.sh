@@ -107,6 +107,26 @@ if have modeler && [ -f "$bin/orogena.so" ]; then
   fi
 fi
 
+# --- Print files: the Alps 150 mm long, heights x10, as an STL and a 3MF of four bands -----
+echo "== print files (modeler import --print-size)"
+if have modeler && [ -f "$bin/orogena.so" ]; then
+  printed=1
+  for ext in stl 3mf; do
+    bands=()
+    [ "$ext" = 3mf ] && bands=(--bands 4)
+    if ! (cd "$out" && "$bin/modeler" import -q --type gtopo30 --dir "$tiles" --center 8.5 46.3 \
+            --size 6 3 --grid 120 60 --option "Output vertex color=1" --exaggeration 10 \
+            --print-size 150 "${bands[@]}" --save "$out/alps-print.$ext"); then
+      printed=0
+    fi
+  done
+  if [ "$printed" = 1 ]; then
+    made+=("out/alps-print.stl, .3mf  the Alps to print: 150 mm long, heights x10, 2 mm base; the 3MF in four elevation bands")
+  else
+    missing+=("print files: modeler import failed")
+  fi
+fi
+
 # --- Pictures --------------------------------------------------------------------------------
 echo "== pictures"
 if have render-preview && [ -f "$out/DEMPrev_GTOPO30.raw" ]; then
@@ -144,6 +164,15 @@ if have render-mesh; then
       --title "Iceland, LOCAL mode (true ground metres)" >/dev/null
     made+=("out/iceland-local.png  a shaded view of it")
   fi
+fi
+
+if have render-mesh && have print-parts-obj && [ -f "$out/alps-print.3mf" ]; then
+  "$bin/print-parts-obj" --3mf "$out/alps-print.3mf" --obj "$out/alps-print-parts.obj" >/dev/null
+  "$bin/render-mesh" --obj "$out/alps-print-parts.obj" --out "$out/alps-print.png" --mm \
+    --exaggeration 1 --size 1200x700 \
+    --title "The Alps as a 150 mm .3mf: four elevation bands, heights x10" >/dev/null
+  rm -f "$out/alps-print-parts.obj"
+  made+=("out/alps-print.png  the 3MF's bodies in their colours at printed size")
 fi
 
 # --- What there is ----------------------------------------------------------------------------

@@ -33,6 +33,9 @@ std::unique_ptr<Host> start_host(Front &front, const HostOptions &options) {
       front, options.images_dir.empty() ? working_directory() : options.images_dir);
   MeshSaveOptions save_options;
   save_options.stl_base_depth = options.stl_base_depth;
+  save_options.print_size_mm = options.print_size_mm;
+  save_options.base_mm = options.base_mm;
+  save_options.bands = options.bands;
   mesh_set_save_options(host->mesh(), save_options);
   for (const auto &name : options.withheld_services) host->withhold_service(name);
   return host;

@@ -20,6 +20,8 @@ packages=(
   libglm-dev
   fonts-dejavu-extra
   python3-pyproj python3-gdal
+  lib3mf-dev
+  prusa-slicer unzip
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

@@ -25,10 +25,11 @@ using namespace sample;
 
 const char kUsage[] =
     "usage: render-mesh --obj MESH.obj --out VIEW.png [--title TEXT] [--exaggeration N]\n"
-    "                   [--colors mesh|atlas] [--size WIDTHxHEIGHT]\n"
+    "                   [--colors mesh|atlas] [--size WIDTHxHEIGHT] [--mm]\n"
     "\n"
     "Draws a terrain mesh (x east, y up, north towards -z) in an oblique shaded view. Heights are\n"
-    "exaggerated so that the relief is a sixth of the mesh's width (or N times, if given).\n";
+    "exaggerated so that the relief is a sixth of the mesh's width (or N times, if given).\n"
+    "--mm: the mesh is in millimetres (a print file's parts), not metres.\n";
 
 struct Vec {
   double x = 0, y = 0, z = 0;
@@ -73,6 +74,7 @@ struct Screen {
 int main(int argc, char **argv) {
   std::string obj_path, out_path, title, colors = "mesh";
   double exaggeration = 0;
+  bool millimetres = false;  // --mm: a print file's millimetres, not metres
   int width = 1600, height = 1000;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -93,6 +95,8 @@ int main(int argc, char **argv) {
       exaggeration = std::strtod(argv[++i], &end);
       if (*end || !(exaggeration > 0) || exaggeration > 1000)
         return usage_error("--exaggeration: a number above 0 and up to 1000");
+    } else if (arg == "--mm") {
+      millimetres = true;
     } else if (arg == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 64 || height < 64 ||
           width > 8192 || height > 8192)
@@ -287,9 +291,14 @@ int main(int argc, char **argv) {
                static_cast<uint8_t>(b / (ss * ss))});
     }
   char line[256], line2[256];
-  int n = std::snprintf(line, sizeof line,
-                        "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m", points,
-                        polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y);
+  int n =
+      millimetres
+          ? std::snprintf(line, sizeof line,
+                          "%zu points, %zu polygons; %.0f x %.0f mm; %.1f mm high", points,
+                          polygons, hi.x - lo.x, hi.z - lo.z, hi.y - lo.y)
+          : std::snprintf(line, sizeof line,
+                          "%zu points, %zu polygons; %.0f x %.0f km; heights %.0f to %.0f m",
+                          points, polygons, (hi.x - lo.x) / 1000, (hi.z - lo.z) / 1000, lo.y, hi.y);
   if (n < 0 || n >= static_cast<int>(sizeof line)) line[0] = '\0';
   n = std::snprintf(line2, sizeof line2, "seen from the SSW, heights shown %gx; colours: %s",
                     exaggeration, have_colors ? "the mesh's own vertex colours" : "atlas ramp");

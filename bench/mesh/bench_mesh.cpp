@@ -7,8 +7,9 @@
 //          the colour and UV maps: build_mesh through orogena_lib into a fresh host mesh, then
 //          mesh_save to a .glb in a temporary directory. Targets: build + save under 1 s; the
 //          host's mesh at most 64 bytes per point and 16 per triangle.
-// saves:   the same mesh saved with its normals as .glb, .obj (with its .mtl) and .stl, and as
-//          a .glb that embeds the 1024 x 1024 texture as PNG. Target: each under 1 s.
+// saves:   the same mesh saved with its normals as .glb, .obj (with its .mtl) and .stl, as
+//          a .glb that embeds the 1024 x 1024 texture as PNG, and as a 150 mm .3mf of sea and
+//          land, and of four elevation bands. Target: each under 1 s.
 // modes:   build_mesh of the same grid in PROJECTION, GEOCENTRIC and LOCAL, in one run.
 // texture: write_texture of a full 1024 x 1024 grid (3,145,782 bytes). Target: 100 MB/s.
 #include <math.h>
@@ -180,12 +181,19 @@ int main(int argc, char **argv) {
   struct Save {
     const char *label, *ext;
     bool texture;
-  } saves[] = {{".glb", ".glb", false},
-               {".obj + .mtl", ".obj", false},
-               {".stl (solid)", ".stl", false},
-               {".glb + texture", ".glb", true}};
+    int bands;  // with a print size of 150 mm when above 0
+  } saves[] = {{".glb", ".glb", false, 0},
+               {".obj + .mtl", ".obj", false, 0},
+               {".stl (solid)", ".stl", false, 0},
+               {".glb + texture", ".glb", true, 0},
+               {".3mf (sea, land)", ".3mf", false, 0},
+               {".3mf (4 bands)", ".3mf", false, 4}};
   for (const Save &save : saves) {
     modeler::mesh_set_texture(g_mesh, save.texture ? std::string(dir) + "/tex.bmp" : "");
+    modeler::MeshSaveOptions options;
+    options.print_size_mm = 150.0;
+    options.bands = save.bands;
+    modeler::mesh_set_save_options(g_mesh, options);
     std::vector<double> ms_list, cpu_list;
     for (int i = 0; i < rounds; i++) {
       std::string error;
@@ -203,7 +211,7 @@ int main(int argc, char **argv) {
            median(ms_list), median(cpu_list));
   }
   modeler::mesh_destroy(g_mesh);
-  for (const char *ext : {".obj", ".mtl", ".stl"}) unlink((base + ext).c_str());
+  for (const char *ext : {".obj", ".mtl", ".stl", ".3mf"}) unlink((base + ext).c_str());
 
   release_run_buffers(ctx);
   free(ctx);

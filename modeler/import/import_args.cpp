@@ -41,6 +41,8 @@ const char *const k_angles_and_examples =
     "      --size 80km 120km --grid 100 100 --option \"Sea polygon=1\" \\\n"
     "      --option \"Output texture=1\" --option \"Texture File=out/sendai.bmp\" \\\n"
     "      --save out/sendai.glb\n"
+    "  modeler import --type gtopo30 --dir sample-data/gtopo30 --center 8.5 46.3 --size 6 3 \\\n"
+    "      --grid 120 60 --exaggeration 10 --print-size 150 --bands 4 --save out/alps.3mf\n"
     "\n";
 
 /* A value checker's way out: CLI11 puts "--name: " before the reason. */
@@ -82,14 +84,14 @@ double real_number(const std::string &option, const std::string &text) {
 // A scale the mesh can hold: positive, and small enough that the Earth's circumference times
 // it still fits the single-precision positions every mesh is saved with. (The panel itself
 // takes any value and turns a negative one into 0, which flattens the terrain to nothing.)
-double scale_factor(const std::string &text) {
-  const double v = real_number("--scale", text);
-  if (!(v > 0.0)) refuse("--scale", quoted(text) + " is not positive");
+double scale_factor(const char *option, const std::string &text) {
+  const double v = real_number(option, text);
+  if (!(v > 0.0)) refuse(option, quoted(text) + " is not positive");
   const double largest = static_cast<double>(FLT_MAX) / 40075017.0;
   if (v > largest) {
     char limit[32];
     std::snprintf(limit, sizeof limit, "%.3g", largest);
-    refuse("--scale", quoted(text) + " is too large: the ground times it overflows a mesh's " +
+    refuse(option, quoted(text) + " is too large: the ground times it overflows a mesh's " +
                           "single-precision positions (at most " + limit + ")");
   }
   return v;
@@ -199,16 +201,28 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
          "Coordinate mode: projection (flat, the default), geocentric, or local\n"
          "(true ground metres of WGS 84 about the area's centre)")
       ->type_name("projection|geocentric|local");
-  app.add_option_function<std::vector<std::string>>(
-         "--scale",
-         [&](const std::vector<std::string> &v) {
-           for (int k = 0; k < 3; ++k) req->scale[k] = scale_factor(v[k]);
-           req->scale_given = true;
+  CLI::Option *scale = app.add_option_function<std::vector<std::string>>(
+                              "--scale",
+                              [&](const std::vector<std::string> &v) {
+                                for (int k = 0; k < 3; ++k)
+                                  req->scale[k] = scale_factor("--scale", v[k]);
+                                req->scale_given = true;
+                              },
+                              "\"Scale X\", \"Y\", \"Z\" of the panel: X east-west, Y the "
+                              "height, Z north-south (factors, 1 1 1 by default; geocentric "
+                              "uses Y only)")
+                           ->type_name("X Y Z")
+                           ->expected(3);
+  app.add_option_function<std::string>(
+         "--exaggeration",
+         [&](const std::string &v) {
+           req->exaggeration = scale_factor("--exaggeration", v);
+           req->exaggeration_given = true;
          },
-         "\"Scale X\", \"Y\", \"Z\" of the panel: X east-west, Y the height, Z north-south "
-         "(factors, 1 1 1 by default; geocentric uses Y only)")
-      ->type_name("X Y Z")
-      ->expected(3);
+         "The heights' exaggeration: another name for the panel's \"Scale Y\" (the second "
+         "number of --scale), in every mode and format")
+      ->type_name("F")
+      ->excludes(scale);
   app.add_option("--option", raw_options,
                  "A control of the \"Advanced option\" panel by its label, e.g.\n"
                  "--option Triangulation=0  --option \"Sea polygon=1\"\n"
@@ -225,6 +239,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
       ->type_name("PATH")
       ->check(command_line::not_empty());
   add_stl_base_option(app, &req->stl_base_depth);
+  add_print_options(app, &req->print_size_mm, &req->base_mm, &req->bands);
   app.add_flag("-q,--quiet", req->quiet, "No progress bar and no summary; errors still show");
   app.add_flag("--show-script", req->show_script,
                "Print the batch script that would be typed, and stop");
@@ -236,6 +251,10 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
     *stop = command_line::usage_error("modeler import", reason);
     return false;
   };
+  std::string print_why;
+  if (!check_print_options(req->save_path, req->print_size_mm, req->base_mm, req->bands,
+                           &print_why))
+    return usage(print_why);
   if (!req->gsi && (req->lon_width.in_km || req->lat_width.in_km))
     return usage(
         "--size: widths in km are for --type gsi only (the panel takes degrees for "

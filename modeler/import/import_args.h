@@ -2,7 +2,9 @@
  * import_args.h - the command line of `modeler import`, checked and turned into panel values.
  *
  *   modeler import --type gtopo30|gsi --dir DIR --center LON LAT --size W H --grid COLS ROWS
- *                  --save FILE [--mode projection|geocentric|local] [--scale X Y Z]
+ *                  --save FILE [--mode projection|geocentric|local]
+ *                  [--scale X Y Z | --exaggeration F]
+ *                  [--stl-base DEPTH | --print-size MM [--base MM]] [--bands N]
  *                  [--option NAME=VALUE]... [--images DIR] [--module PATH] [-q]
  *                  [--show-script] [--help] [--version]
  *
@@ -36,6 +38,8 @@ struct ImportRequest {
   bool local = false; /* --mode local: "LOCAL" */
   bool scale_given = false;
   double scale[3] = {1.0, 1.0, 1.0};
+  bool exaggeration_given = false; /* --exaggeration: the panel's "Scale Y" alone */
+  double exaggeration = 1.0;
   /* label as the panel shows it, value; switches first, so that the controls they enable
    * can be typed into whatever order the user gave */
   std::vector<std::pair<std::string, std::string>> options;
@@ -45,6 +49,9 @@ struct ImportRequest {
   std::string save_path;
   bool quiet = false;
   double stl_base_depth = -1.0;  // --stl-base; negative: the writer\'s default
+  double print_size_mm = 0.0;    // --print-size; 0: the print files keep metres
+  double base_mm = -1.0;         // --base; negative: the writer's default
+  int bands = 0;                 // --bands: the .3mf's elevation bands
   bool show_script = false;
 };
 

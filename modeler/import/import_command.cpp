@@ -179,6 +179,9 @@ int import_command_main(int argc, char **argv) {
   options.module_path = request.module_path;
   options.quiet = request.quiet;
   options.stl_base_depth = request.stl_base_depth;
+  options.print_size_mm = request.print_size_mm;
+  options.base_mm = request.base_mm;
+  options.bands = request.bands;
   BatchRun run;
   run.program = k_program;
   run.print_runs = false;  // the summary below says more

@@ -100,6 +100,10 @@ std::string import_script(const ImportRequest &req, std::vector<std::string> *li
     s.set("Scale  X", "Y", number(req.scale[1]));
     s.set("Scale  X", "Z", number(req.scale[2]));
   }
+  if (req.exaggeration_given) {
+    s.arg = "--exaggeration";
+    s.set("Scale  X", "Y", number(req.exaggeration));
+  }
   if (req.mode_given) {
     s.arg = "--mode";
     s.set("Coordinate", "", req.geocentric ? "GEOCENTRIC" : req.local ? "LOCAL" : "PROJECTION");

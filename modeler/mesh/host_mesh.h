@@ -82,10 +82,20 @@ void mesh_set_texture(HostMesh *mesh, const std::string &path);
 std::string mesh_texture(const HostMesh *mesh);
 
 struct MeshSaveOptions {
-  /* .stl: how far the flat base lies below the lowest point of the terrain, in the mesh's
-   * units. Negative: the default, a twentieth of the longer horizontal side of the terrain
-   * (1 when that is 0). */
+  /* .stl and .3mf: how far the flat base lies below the lowest point of the terrain, in the
+   * mesh's units. Negative: the default, a tenth of the terrain's height range (1 when that is
+   * 0), or base_mm with a print size. */
   double stl_base_depth = -1.0;
+  /* .stl and .3mf: above 0, the file is in millimetres and the longer horizontal side of the
+   * model is this long; 0: the file keeps the mesh's units (metres). */
+  double print_size_mm = 0.0;
+  /* With a print size and no stl_base_depth: the base's thickness below the lowest point, in
+   * millimetres. Negative: 2 mm. */
+  double base_mm = -1.0;
+  /* .3mf: above 0, the land is cut into this many elevation bands, one part each. */
+  int bands = 0;
+  /* .3mf: the model's description (its Description metadata); empty: a summary of the mesh. */
+  std::string description;
 };
 
 /* Saves by extension, in any letter case. Every file is right-handed with its faces
@@ -100,10 +110,15 @@ struct MeshSaveOptions {
  *         surface; positions relative to the node's translation, so a geocentric terrain
  *         keeps its precision in floats.
  *   .stl  binary STL in the frame slicers expect, x east, y north, z up: a closed solid of the
- *         terrain, walls straight down from its open edges and a flat base stl_base_depth
- *         below its lowest point, standing on z = 0 and centred on x and y. A terrain on the
- *         Earth's sphere (every point farther than 3,200 km from the origin) is turned so
- *         that the up of its middle is z.
+ *         terrain, walls straight down from its open edges and a flat base below its lowest
+ *         point (print_solid.h), standing on z = 0 and centred on x and y; in millimetres with
+ *         a print size. A terrain on the Earth's sphere (every point farther than 3,200 km
+ *         from the origin) is turned so that the up of its middle is z; one that closes on
+ *         itself (the whole globe) is saved as that closed surface.
+ *   .3mf  3MF (lib3mf, opened on the first .3mf) in the same frame: one object of closed
+ *         parts that fit together, the sea, the land or its elevation bands, each with a
+ *         base material of its colour (opaque) and the colour in its name; the model's unit
+ *         millimetres with a print size, else metres; metadata Title and Description only.
  * Materials: with vertex colours or a texture a white base; otherwise "sea" water blue and
  * every other surface a neutral earth colour. With the run's texture, the MTL names it
  * (map_Kd) and the .glb embeds it as PNG, bound to the UV map (its vertex colours are then
@@ -123,12 +138,13 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error
 /* The options the three-argument mesh_save uses for this mesh, for a host option such as a
  * base depth given on the command line. */
 void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options);
+MeshSaveOptions mesh_save_options(const HostMesh *mesh);
 
 /* Whether mesh_save knows the format PATH's extension names, so that a front can refuse a
  * save path before any work is done. */
 bool mesh_save_format_known(const std::string &path);
 
-/* The extensions mesh_save takes, for messages: ".obj, .glb, .stl". */
+/* The extensions mesh_save takes, for messages: ".obj, .glb, .stl, .3mf". */
 const char *mesh_save_formats();
 
 }  // namespace modeler

@@ -75,6 +75,10 @@ void mesh_set_save_options(HostMesh *mesh, const MeshSaveOptions &options) {
   if (mesh != nullptr) mesh->save_options = options;
 }
 
+MeshSaveOptions mesh_save_options(const HostMesh *mesh) {
+  return mesh == nullptr ? MeshSaveOptions() : mesh->save_options;
+}
+
 std::string mesh_texture(const HostMesh *mesh) {
   return mesh == nullptr ? std::string() : mesh->texture_path;
 }
@@ -122,6 +126,7 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, const MeshSaveOpti
     std::string ext = lower_extension(path);
     if (ext == ".obj") return save_obj(*mesh, path, notes, error);
     if (ext == ".stl") return save_stl(*mesh, path, options, error);
+    if (ext == ".3mf") return save_3mf(*mesh, path, options, error);
     return save_glb(*mesh, path, notes, error);
   } catch (const std::bad_alloc &) {
     *error = "not enough memory to save " + path;
@@ -143,11 +148,11 @@ bool mesh_save(const HostMesh *mesh, const std::string &path, std::string *error
 
 bool mesh_save_format_known(const std::string &path) {
   std::string ext = lower_extension(path);
-  return ext == ".obj" || ext == ".glb" || ext == ".stl";
+  return ext == ".obj" || ext == ".glb" || ext == ".stl" || ext == ".3mf";
 }
 
 const char *mesh_save_formats() {
-  return ".obj, .glb, .stl";
+  return ".obj, .glb, .stl, .3mf";
 }
 
 }  // namespace modeler

@@ -20,6 +20,8 @@ bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::st
               std::string *error);
 bool save_stl(const HostMesh &mesh, const std::string &path, const MeshSaveOptions &options,
               std::string *error);
+bool save_3mf(const HostMesh &mesh, const std::string &path, const MeshSaveOptions &options,
+              std::string *error);
 
 // A file being written through the file layer, abandoned (the target left as it was) unless it
 // was committed, also when a writer throws.

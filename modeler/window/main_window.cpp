@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 
+#include "modeler/host_options.h"
 #include "modeler/host_start.h"
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/module_loader.h"
@@ -26,8 +27,15 @@ namespace modeler {
 namespace {
 
 const char *const kMeshPatterns =
-    "Meshes (*.{obj,glb,stl})\tWavefront OBJ (*.obj)\tBinary glTF (*.glb)\tSTL (*.stl)\t"
-    "All files (*)";
+    "Meshes (*.{obj,glb,stl,3mf})\tWavefront OBJ (*.obj)\tBinary glTF (*.glb)\tSTL (*.stl)\t"
+    "3MF (*.3mf)\tAll files (*)";
+
+std::string typed(double value, bool given) {
+  if (!given) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 std::string with_thousands(std::size_t n) {
   std::string digits = std::to_string(n), out;
@@ -115,6 +123,11 @@ MainWindow::MainWindow(Module &module, const LWServerRecord &server, Host &host,
     : module_(module), server_(server), host_(host) {
   save_path_ = absolute_path(save_path);
   save_start_ = save_path_.empty() ? working_directory() + "/mesh.obj" : save_path_;
+  // The print settings start as the command line gave them.
+  const MeshSaveOptions given = mesh_save_options(host_.mesh());
+  print_fields_.size_mm = typed(given.print_size_mm, given.print_size_mm > 0);
+  print_fields_.base_mm = typed(given.base_mm, given.base_mm >= 0);
+  print_fields_.bands = typed(given.bands, given.bands > 0);
   window_ = std::make_unique<Fl_Double_Window>(kWidth, kHeight, "Modeler");
   window_->begin();
 
@@ -281,13 +294,22 @@ void MainWindow::new_mesh() {
 
 void MainWindow::save() {
   std::string path;
-  if (!ask_path("Save the mesh", PathKind::save_file, save_start_, kMeshPatterns, &path)) return;
+  PrintFields print = print_fields_;
+  if (!ask_path("Save the mesh", PathKind::save_file, save_start_, kMeshPatterns, &path, &print))
+    return;
   save_start_ = path;
+  print_fields_ = print;
   std::string why;
+  MeshSaveOptions options = mesh_save_options(host_.mesh());
+  std::vector<std::string> notes;
   if (!mesh_save_format_known(path))
     why = std::string("the name ends in none of ") + mesh_save_formats();
-  else if (!mesh_save(host_.mesh(), path, &why) && why.empty())
+  // A typed print setting that does not fit is told as the save's reason.
+  else if (print_fields_to_options(print.size_mm, print.base_mm, print.bands, path, &options,
+                                   &why) &&
+           !mesh_save(host_.mesh(), path, options, &notes, &why) && why.empty())
     why = "the save failed";
+  for (const std::string &note : notes) std::printf("info: %s\n", note.c_str());
   if (!why.empty()) {
     std::printf("error: cannot save %s: %s\n", path.c_str(), why.c_str());
     std::fflush(stdout);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "modeler/window/path_dialog.h"
 #include "orogena/host/lw_host.h"
 
 class Fl_Double_Window;
@@ -87,6 +88,7 @@ class MainWindow {
   std::string missing_previews_;
   unsigned long long save_path_revision_ = 0;  // the mesh's revision the --save file holds
   bool save_path_holds_mesh_ = false;
+  PrintFields print_fields_;  // as last typed, for the next save
   int runs_ = 0;
   int runs_since_new_ = 0;
   bool running_ = false;

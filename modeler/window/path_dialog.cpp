@@ -23,12 +23,13 @@ struct Dialog {
 }  // namespace
 
 bool ask_path(const std::string &title, PathKind kind, const std::string &start,
-              const char *patterns, std::string *path) {
+              const char *patterns, std::string *path, PrintFields *print) {
   Dialog d;
   d.kind = kind;
   d.title = title;
   d.patterns = patterns != nullptr ? patterns : "*";
-  Fl_Double_Window window(560, 105);
+  const int row = print != nullptr ? 35 : 0;  // the print settings' row, when asked for
+  Fl_Double_Window window(560, 105 + row);
   window.copy_label(title.c_str());
   auto *prompt = new Fl_Box(10, 8, 540, 20,
                             kind == PathKind::folder ? "Folder (type a full path or browse):"
@@ -49,9 +50,25 @@ bool ask_path(const std::string &title, PathKind kind, const std::string &start,
         if (chosen != nullptr) dialog->field->value(chosen);
       },
       &d);
-  auto *ok = new Fl_Button(370, 70, 85, 25, kind == PathKind::folder ? "Choose" : "Save");
+  Fl_Input *print_fields[3] = {nullptr, nullptr, nullptr};
+  if (print != nullptr) {
+    const char *labels[3] = {"Print size (mm)", "Base (mm)", "Bands"};
+    const std::string *values[3] = {&print->size_mm, &print->base_mm, &print->bands};
+    const int x[3] = {115, 280, 400}, w[3] = {70, 60, 45};
+    for (int i = 0; i < 3; i++) {
+      print_fields[i] = new Fl_Input(x[i], 65, w[i], 25, labels[i]);
+      print_fields[i]->value(values[i]->c_str());
+      print_fields[i]->when(FL_WHEN_ENTER_KEY_ALWAYS);
+      print_fields[i]->callback([](Fl_Widget *, void *p) { static_cast<Dialog *>(p)->answer = 1; },
+                                &d);
+    }
+    auto *hint = new Fl_Box(450, 65, 100, 25, ".stl / .3mf");
+    hint->labelsize(11);
+    hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  }
+  auto *ok = new Fl_Button(370, 70 + row, 85, 25, kind == PathKind::folder ? "Choose" : "Save");
   ok->callback([](Fl_Widget *, void *p) { static_cast<Dialog *>(p)->answer = 1; }, &d);
-  auto *cancel = new Fl_Button(465, 70, 85, 25, "Cancel");
+  auto *cancel = new Fl_Button(465, 70 + row, 85, 25, "Cancel");
   cancel->callback([](Fl_Widget *, void *p) { static_cast<Dialog *>(p)->answer = 0; }, &d);
   window.end();
   window.callback([](Fl_Widget *, void *p) { static_cast<Dialog *>(p)->answer = 0; }, &d);
@@ -69,6 +86,11 @@ bool ask_path(const std::string &title, PathKind kind, const std::string &start,
   window.hide();
   if (d.answer != 1 || d.field->value()[0] == '\0') return false;
   *path = d.field->value();
+  if (print != nullptr) {
+    print->size_mm = print_fields[0]->value();
+    print->base_mm = print_fields[1]->value();
+    print->bands = print_fields[2]->value();
+  }
   return true;
 }
 

@@ -298,6 +298,24 @@ TEST(ImportScript, TypesAnglesBeforeHemispheresAndSwitchesBeforeWhatTheyEnable) 
             "press OK\n");
 }
 
+// --exaggeration types the panel's "Scale Y" and leaves X and Z as the panel has them.
+TEST(ImportScript, ExaggerationIsScaleYAlone) {
+  modeler::ImportRequest req;
+  std::string error;
+  ASSERT_TRUE(parse({"--type", "gtopo30",        "--dir", "d",      "--center", "8",
+                     "46",     "--size",         "1",     "1",      "--grid",   "50",
+                     "50",     "--exaggeration", "4",     "--save", "a.3mf",    "--print-size",
+                     "150",    "--bands",        "3"},
+                    &req, &error))
+      << error;
+  const std::string script = modeler::import_script(req);
+  EXPECT_NE(script.find("set \"Scale  X\" Y 4\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("set \"Scale  X\" 1"), std::string::npos) << script;
+  EXPECT_EQ(script.find(" Z "), std::string::npos) << script;
+  EXPECT_EQ(req.print_size_mm, 150.0);
+  EXPECT_EQ(req.bands, 3);
+}
+
 // A value typed on the command line reaches its control byte for byte, however it tries to
 // end the script's line or word: what reads back is one run and its sets, nothing more.
 TEST(ImportScript, ValuesCannotAddActions) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,46 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
   EXPECT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.out + quiet.err, "");
   EXPECT_TRUE(fs::exists(out_.path() + "/q.obj"));
+}
+
+// The print settings reach the saved files: the size and base in millimetres, the heights'
+// exaggeration typed as the panel's "Scale Y", the bands as parts of the .3mf.
+TEST_F(ImportOnTile, PrintSettingsReachTheSavedFiles) {
+  struct Top {
+    float width = 0, base = 1e30f, high = 0;
+  };
+  auto stl = [&](const std::string &args) {
+    Result r =
+        import("--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 -q " + args + " --save p.stl");
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
+    const std::vector<std::uint8_t> bytes = test_support::read_bytes(out_.path() + "/p.stl");
+    float lo_x = 1e30f, hi_x = -1e30f;
+    Top top;
+    for (std::size_t at = 84 + 12; at + 38 <= bytes.size(); at += 50)
+      for (int corner = 0; corner < 3; corner++) {
+        float xyz[3];
+        std::memcpy(xyz, bytes.data() + at + 12 * corner, 12);
+        lo_x = std::min(lo_x, xyz[0]), hi_x = std::max(hi_x, xyz[0]);
+        if (xyz[2] > 0.0f) top.base = std::min(top.base, xyz[2]);
+        top.high = std::max(top.high, xyz[2]);
+      }
+    top.width = hi_x - lo_x;
+    return top;
+  };
+  const Top plain = stl("--print-size 150 --base 4");
+  EXPECT_NEAR(plain.width, 150.0f, 1e-3f);
+  EXPECT_NEAR(plain.base, 4.0f, 1e-4f);
+  const Top steep = stl("--print-size 150 --base 4 --exaggeration 3");
+  EXPECT_NEAR(steep.width, 150.0f, 1e-3f);
+  EXPECT_NEAR((steep.high - steep.base) / (plain.high - plain.base), 3.0f, 1e-3f);
+
+  Result r = import(
+      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 -q --print-size 120 --bands 3 "
+      "--save p.3mf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Result model = run_process("unzip -p p.3mf 3D/3dmodel.model", out_.path());
+  EXPECT_NE(model.out.find("unit=\"millimeter\""), std::string::npos);
+  EXPECT_NE(model.out.find("band 3 of 3 #"), std::string::npos);
 }
 
 // On a terminal the import draws its progress on stderr; -q draws none.

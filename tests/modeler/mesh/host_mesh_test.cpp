@@ -358,7 +358,7 @@ TEST(HostMeshSave, AFailedSaveLeavesTheEarlierFileWhole) {
   TempDir dir;
   MeshPtr small = patch_mesh();
   MeshPtr big = big_mesh();
-  for (const char *name : {"keep.obj", "keep.glb", "keep.stl"}) {
+  for (const char *name : {"keep.obj", "keep.glb", "keep.stl", "keep.3mf"}) {
     SCOPED_TRACE(name);
     std::string path = dir.file(name), error;
     ASSERT_TRUE(modeler::mesh_save(small.get(), path, &error)) << error;
@@ -386,6 +386,7 @@ TEST(HostMeshSave, RefusesUnknownFormatsAndMissingFolders) {
       {dir.file("no-such-folder/mesh.obj"), "No such file"},
       {dir.file("no-such-folder/mesh.glb"), "No such file"},
       {dir.file("no-such-folder/mesh.stl"), "No such file"},
+      {dir.file("no-such-folder/mesh.3mf"), "No such file"},
   };
   for (const Case &c : cases) {
     std::string error;

@@ -415,7 +415,7 @@ TEST(MeshFiles, StlIsAWatertightSolidOnTheBed) {
   }
 }
 
-TEST(MeshFiles, StlBaseDepthIsATwentiethOfTheLongerSideUnlessSet) {
+TEST(MeshFiles, StlBaseDepthIsATenthOfTheHeightRangeUnlessSet) {
   TempDir dir;
   tf::MeshPtr mesh = tf::build();
   ASSERT_TRUE(save(mesh.get(), dir.file("t.stl")));
@@ -425,7 +425,7 @@ TEST(MeshFiles, StlBaseDepthIsATwentiethOfTheLongerSideUnlessSet) {
   for (const auto &t : stl.triangles)
     for (int v = 0; v < 3; v++)
       if (t[3 * v + 2] > 0.0f) lo = std::min(lo, t[3 * v + 2]);
-  EXPECT_FLOAT_EQ(lo, 500.0f / 20.0f);
+  EXPECT_FLOAT_EQ(lo, 600.0f / 10.0f);
 
   // A host option gives the mesh its depth; the plain save uses it.
   modeler::MeshSaveOptions options;
@@ -463,7 +463,7 @@ TEST(MeshFiles, CoordinatesBeyondAFloatAreRefusedNamingTheScale) {
     for (int i = 0; i < 3; i++) p[i] = edit->addPoint(edit->state, xyz[i]);
     edit->addPoly(edit->state, LWPOLTYPE_FACE, nullptr, "land", 3, p);
     edit->done(edit->state, EDERR_NONE, 0);
-    for (const char *name : {"t.glb", "t.stl", "t.obj"}) {
+    for (const char *name : {"t.glb", "t.stl", "t.obj", "t.3mf"}) {
       SCOPED_TRACE(testing::Message() << name << " at " << far);
       std::string error;
       EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error));

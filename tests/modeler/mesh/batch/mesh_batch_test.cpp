@@ -159,6 +159,14 @@ TEST_F(MeshBatch, ImportSavedAsAPrintableStl) {
     return highest;
   };
   EXPECT_NEAR(top("--stl-base 9000") - top("--stl-base 1000"), 8000.0f, 0.5f);
+
+  // The print settings of the command line reach the save at the end of the script.
+  Outcome printed = run(script(""), "--save terrain.3mf --print-size 100 --bands 2");
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const Outcome model =
+      test_support::run_process("unzip -p terrain.3mf 3D/3dmodel.model", dir_.path());
+  EXPECT_NE(model.out.find("unit=\"millimeter\""), std::string::npos);
+  EXPECT_NE(model.out.find("band 2 of 2 #"), std::string::npos);
 }
 
 TEST_F(MeshBatch, UnwritableTextureEndsTheActivationWithThreeAndNoMessage) {

@@ -637,6 +637,20 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
   const size_t saved_line = out.find("\nsaved " + saved + "\n");
   ASSERT_NE(saved_line, std::string::npos) << out;
   EXPECT_EQ(out.rfind("status: "), out.find("status: ", saved_line)) << out;
+
+  /* --- A .3mf with print settings typed under the path (Tab: Browse..., then the fields) --- */
+  const std::string printed = dir_ + "/meshes/terrain.3mf";
+  click(main_window, 215, 25);
+  const std::string print_dialog = window("Save the mesh");
+  ASSERT_FALSE(print_dialog.empty()) << "no save dialog";
+  sh("xdotool mousemove --window " + print_dialog + " 200 40 type --delay 5 '" + printed + "'");
+  sh("xdotool key Tab Tab type --delay 5 150");
+  sh("xdotool key Tab Tab type --delay 5 3");
+  sh("xdotool key Return");
+  EXPECT_TRUE(wait_output("saved " + printed + " (", 10000)) << read_file(dir_ + "/out.txt");
+  const auto model = test_support::run_process("unzip -p '" + printed + "' 3D/3dmodel.model");
+  EXPECT_NE(model.out.find("unit=\"millimeter\""), std::string::npos);
+  EXPECT_NE(model.out.find("band 3 of 3"), std::string::npos);
 }
 
 // A geocentric cap lies 6,400 km from the host's origin: the view turns it so that its own up
