@@ -26,6 +26,7 @@
 #include "platform/drive_info.h"
 #include "platform/exit_codes.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
@@ -334,6 +335,7 @@ int main(int argc, char **argv) {
   user.SetOutput(output);
   if (!drive.empty()) platform_set_drive_info_source(&kDriveSource);
   signal(SIGINT, on_interrupt);
+  platform_replace_clean_up_on_signals();  // the other signals, and SIGXFSZ as a failed write
 
   int status = EXIT_INPUT_ERROR;
   {
