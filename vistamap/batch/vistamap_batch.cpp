@@ -98,6 +98,38 @@ bool insert_disc(const std::string &disc) {
   }
   return true;
 }
+// A link of the user's given as the drive is put back as it was once the run is over, whatever
+// discs were inserted into it meanwhile. A link the run made itself stays, pointing at the
+// last disc.
+class DriveRestore {
+ public:
+  DriveRestore() {
+    struct stat st;
+    if (g_drive.empty() || lstat(g_drive.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(g_drive.c_str(), target, sizeof target - 1);
+    if (n < 0) return;
+    target_.assign(target, static_cast<size_t>(n));
+    had_link_ = true;
+  }
+  ~DriveRestore() {
+    if (!had_link_) return;
+    char now[PATH_MAX];
+    const ssize_t n = readlink(g_drive.c_str(), now, sizeof now - 1);
+    if (n >= 0 && target_ == std::string(now, static_cast<size_t>(n))) return;
+    unlink(g_drive.c_str());
+    if (symlink(target_.c_str(), g_drive.c_str()) != 0)
+      fprintf(stderr, "vistamap-batch: cannot point %s back at %s: %s\n", g_drive.c_str(),
+              target_.c_str(), strerror(errno));
+  }
+  DriveRestore(const DriveRestore &) = delete;
+  DriveRestore &operator=(const DriveRestore &) = delete;
+
+ private:
+  bool had_link_ = false;
+  std::string target_;
+};
+
 /* ---- The user ---------------------------------------------------------------------------- */
 
 class BatchUser : public Responder {
@@ -299,6 +331,10 @@ int main(int argc, char **argv) {
   }
 
   /* --- Checks before any work --- */
+  if (cli.count("--output") != 0 && output.empty()) {
+    fprintf(stderr, "vistamap-batch: --output: an empty file name (see vistamap-batch --help)\n");
+    return EXIT_USAGE;
+  }
   if (!drive.empty()) g_drive = StripTrailingBackslash(drive);
   // A folder on the stand-in drive is there only once a disc is put in.
   const bool on_stand_in = !drive.empty() && on_drive(StripTrailingBackslash(folder).c_str());
@@ -338,6 +374,7 @@ int main(int argc, char **argv) {
   platform_replace_clean_up_on_signals();  // the other signals, and SIGXFSZ as a failed write
 
   int status = EXIT_INPUT_ERROR;
+  const DriveRestore restore_drive;
   {
     TApplication app(std::make_unique<HeadlessBackend>(user));
     SetStringTable(VistamapStrings());
