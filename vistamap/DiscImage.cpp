@@ -1,6 +1,7 @@
 // A disc read straight from its ISO 9660 image with libiso9660: no mount, no root.
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <vector>
@@ -18,9 +19,13 @@ namespace {
 // image); the disc check reports what it found in its own words, so they are dropped.
 void quiet(cdio_log_level_t, const char *) {}
 
+// Only a regular file can be an image: the library's plain open of a FIFO would wait for a
+// writer for ever, and a device is no image of ours.
 iso9660_t *open_image(const std::string &path) {
   static const cdio_log_handler_t installed = cdio_log_set_handler(quiet);
   (void)installed;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   return iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
 }
 

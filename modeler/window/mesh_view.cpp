@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <new>
 #include <vector>
 
 #include "modeler/window/view_shader.h"
+#include "platform/file_open.h"
 
 namespace modeler {
 
@@ -237,7 +239,12 @@ void MeshView::draw() {
     if (!texture_path_.empty()) {
       int tw = 0, th = 0, channels = 0;
       stbi_set_flip_vertically_on_load(1);  // the map's v grows upward, as GL's rows do
-      unsigned char *pixels = stbi_load(texture_path_.c_str(), &tw, &th, &channels, 3);
+      // Through the regular-file open: a FIFO put in the texture's place must not hang the view.
+      unsigned char *pixels = nullptr;
+      if (std::FILE *image = platform_fopen_regular(texture_path_.c_str())) {
+        pixels = stbi_load_from_file(image, &tw, &th, &channels, 3);
+        std::fclose(image);
+      }
       GLint largest = 0;
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
       if (pixels == nullptr) {
