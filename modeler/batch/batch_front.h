@@ -56,6 +56,15 @@ class BatchFront : public Front {
   bool failed() const { return !failure_.empty(); }
   const std::string &failure() const { return failure_; }
 
+  // The first lines of the messages shown since the last forget_messages(), with their kind:
+  // what the host learns of how a run went beyond the mesh it made.
+  struct Shown {
+    MessageKind kind;
+    std::string line1;
+  };
+  const std::vector<Shown> &shown() const { return shown_; }
+  void forget_messages() { shown_.clear(); }
+
  private:
   bool panel_action_waiting() const;
   int fail(const Action &action, const std::string &reason);
@@ -67,6 +76,7 @@ class BatchFront : public Front {
   size_t next_ = 0;
   int escape_polls_ = 0;
   std::string failure_;
+  std::vector<Shown> shown_;
   std::FILE *out_;
   std::FILE *err_;
   bool progress_bar_;

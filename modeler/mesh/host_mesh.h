@@ -49,6 +49,7 @@ struct MeshSummary {
   std::size_t polygons = 0;
   std::vector<std::pair<std::string, std::size_t>> surfaces; /* name, polygon count */
   std::vector<std::string> vertex_maps;                      /* "RGB  name", "TXUV name" */
+  bool out_of_memory = false; /* a point, map value or polygon was refused for want of memory */
 };
 MeshSummary mesh_summary(const HostMesh *mesh);
 

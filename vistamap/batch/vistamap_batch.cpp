@@ -253,6 +253,7 @@ bool holds_any(const std::string &folder, const std::vector<std::string> &ending
 // The status an error box ends the run with: a save that failed is an output error, anything
 // else an input error (a file that cannot be read, a malformed mesh file).
 int error_status(const std::string &text, const std::string &preview_path) {
+  if (text == "Out of memory") return EXIT_OUT_OF_MEMORY;
   for (const char *prefix : {"Cannot create file \"", "Cannot write file \""})
     if (text.compare(0, strlen(prefix), prefix) == 0 &&
         text.compare(strlen(prefix), preview_path.size(), preview_path) == 0)

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/memory_info.h"
 #include "tests/modeler/mesh/gltf_data.h"
 #include "tests/support/files.h"
 #include "tests/support/limits.h"
@@ -148,6 +149,19 @@ TEST(HostMeshEdit, RefusesWhatItCannotHold) {
   EXPECT_EQ(s.points, 3u);
   EXPECT_EQ(s.polygons, 0u);
   EXPECT_EQ(s.vertex_maps, std::vector<std::string>{"RGB  m"});
+}
+
+TEST(HostMeshEdit, APointRefusedForWantOfMemoryIsSaidInTheSummary) {
+  MeshPtr mesh(modeler::mesh_create());
+  MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
+  double nan_xyz[3] = {0, std::nan(""), 0};
+  EXPECT_EQ(edit->addPoint(edit->state, nan_xyz), nullptr);
+  EXPECT_FALSE(modeler::mesh_summary(mesh.get()).out_of_memory) << "a bad point is no lack";
+  platform_set_available_memory_for_test(0);
+  EXPECT_EQ(add_point(edit, 0, 0, 0), nullptr);
+  platform_set_available_memory_for_test(static_cast<unsigned long long>(-1));
+  edit->done(edit->state, EDERR_NONE, 0);
+  EXPECT_TRUE(modeler::mesh_summary(mesh.get()).out_of_memory);
 }
 
 TEST(HostMeshEdit, SummaryCountsSurfacesAndMaps) {

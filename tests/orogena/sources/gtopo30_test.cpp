@@ -188,7 +188,11 @@ TEST_F(Gtopo30Run, TruncatedTileKeepsItsCompleteRowsAndTheRunGoesOn) {
 
   g_host = HostLog();
   EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
-  EXPECT_TRUE(g_host.messages.empty());
+  // Said, or the missing rows would pass for flat sea.
+  ASSERT_EQ(g_host.messages.size(), 1u);
+  EXPECT_EQ(g_host.messages[0].kind, "warning");
+  EXPECT_EQ(g_host.messages[0].line1, "file is cut short");
+  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E100N40.DEM: it holds 179 of its 6000 rows");
   EXPECT_TRUE(
       grids_identical(ctx_->grid_sum, ctx_->grid_count, ref->grid_sum, ref->grid_count, 30, 30));
   EXPECT_TRUE(
@@ -217,7 +221,8 @@ TEST_F(Gtopo30Run, TileThatIsAPipeIsToldAndPassedOverWithoutWaiting) {
   EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
   ASSERT_EQ(g_host.messages.size(), 1u);
   EXPECT_EQ(g_host.messages[0].line1, "file not found");
-  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+  EXPECT_EQ(g_host.messages[0].line2,
+            dir_.path() + "E140N40.DEM: not a regular file (a pipe, device or folder)");
 }
 
 TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
@@ -231,7 +236,7 @@ TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
         ASSERT_EQ(g_host.messages.size(), 1u);
         EXPECT_EQ(g_host.messages[0].kind, "info");
         EXPECT_EQ(g_host.messages[0].line1, "file not found");
-        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM: Permission denied");
         EXPECT_EQ(ctx_->samples_found, 0);
       },
       dir_.path() + "E140N40.DEM");
