@@ -45,10 +45,12 @@ bool said_out_of_memory(const BatchFront &front) {
 }
 
 // A data file that was there but could not be read ("file not found" for a tile it found, a
-// mesh file skipped).
+// mesh file skipped), or a folder it may lie in that could not be listed.
 bool said_file_unreadable(const BatchFront &front) {
   for (const BatchFront::Shown &m : front.shown())
-    if (m.line1 == "file not found" || m.line1 == "mesh file skipped") return true;
+    if (m.line1 == "file not found" || m.line1 == "mesh file skipped" ||
+        m.line1 == "folder cannot be read")
+      return true;
   return false;
 }
 
