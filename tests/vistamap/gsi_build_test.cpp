@@ -208,6 +208,8 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
       {"five blanks", std::string(good).replace(1011 * 7 + 9, 5, "     ")},
       {"a short line", std::string(good).erase(1011 * 3 + 1000, 5)},
       {"too few lines", good.substr(0, 1011 * 150)},
+      {"a NUL and an escape in a field",
+       std::string(good).replace(1011 + 9, 5, std::string("\xff\0\x1b[2J", 5))},
   };
   for (const Case &c : cases) {
     std::string folder = disc(2) + "/DATA/5339";
@@ -218,8 +220,11 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
     s.make();
     ASSERT_EQ(s.closing().size(), before + 1) << c.what;
     EXPECT_EQ(s.closing().back().type, TMsgDlgType::mtError) << c.what;
-    EXPECT_NE(s.closing().back().text.find("533900.MEM"), std::string::npos)
-        << s.closing().back().text;
+    const std::string text = s.closing().back().text;
+    EXPECT_NE(text.find("533900.MEM"), std::string::npos) << text;
+    // Whatever bytes the file holds, the message shows them escaped, whole to its end.
+    for (char ch : text)
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\r') << c.what << ": " << text;
     EXPECT_FALSE(FileExists(dir / "out.raw")) << c.what;
     EXPECT_FALSE(frmProgress->Visible());
     EXPECT_TRUE(s.form->btnVistamap->Enabled());
@@ -292,7 +297,9 @@ TEST(GsiDiscs, AreFoundWhereverTheyAreMountedAndAMissingOneIsNamed) {
   write_mem(media + "/50M1/DATA/6545/654500.MEM", [](int, int) { return 1000; });
   make_dirs(media + "/50M2/DATA/5339");
   write_mem(media + "/50M2/DATA/5339/533945.MEM", quartered);
-  MountTableDouble mounts({{media + "/50M1", "50M1"}, {media + "/50M2", "50M2"}});
+  make_dirs(media + "/odd");
+  MountTableDouble mounts(
+      {{media + "/50M1", "50M1"}, {media + "/50M2", "50M2"}, {media + "/odd", "50M9\n\x1b[2J"}});
   Session s;
   Type(*s.form->edtDEM, dir / "elsewhere");
   s.choose_output(dir / "out.raw");
@@ -308,6 +315,8 @@ TEST(GsiDiscs, AreFoundWhereverTheyAreMountedAndAMissingOneIsNamed) {
   EXPECT_NE(again.find("No disc labelled 50M3"), std::string::npos) << again;
   EXPECT_NE(again.find("50M1 at " + media + "/50M1/"), std::string::npos) << again;
   EXPECT_NE(again.find("50M2 at " + media + "/50M2/"), std::string::npos) << again;
+  EXPECT_NE(again.find("50M9\\x0A\\x1B[2J at "), std::string::npos)
+      << "a label's control bytes are shown escaped: " << again;
   EXPECT_EQ(s.form->edtDEM->Text(), media + "/50M2/DATA/");
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");

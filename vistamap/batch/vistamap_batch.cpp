@@ -31,6 +31,7 @@
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
+#include "vistamap/ShownText.h"
 
 using namespace forms;
 
@@ -150,6 +151,7 @@ class BatchUser : public Responder {
     std::string shown = request.text;
     for (char &c : shown)
       if (c == '\r') c = ' ';
+    shown = ShownText(shown);  // a label read from a disc may hold any byte
     std::string answer;
     if (answered_by_default) {
       // The prompt names its disc first; a second prompt for it means the disc was not found.
@@ -407,6 +409,7 @@ int main(int argc, char **argv) {
       std::string text = last.text;
       for (char &c : text)
         if (c == '\r') c = ' ';
+      text = ShownText(text);
       if (last.type == TMsgDlgType::mtError) {
         fprintf(stderr, "vistamap-batch: error: %s\n", text.c_str());
         status = error_status(last.text, Form1->PreviewPath);
