@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -146,6 +147,10 @@ void MeshView::resize(int x, int y, int w, int h) {
 
 bool MeshView::upload() {
   ViewGpu &g = *gpu_;
+  // GL keeps an error until it is asked for: one left by an earlier frame (a window squeezed
+  // to nothing) must not be taken for this upload's.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
+  }
   if (g.vao == 0) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(5, g.buffers);
@@ -224,7 +229,7 @@ void MeshView::draw() {
     dirty_ = true;
     texture_dirty_ = true;
   }
-  glViewport(0, 0, pixel_w(), pixel_h());
+  glViewport(0, 0, std::max(pixel_w(), 0), std::max(pixel_h(), 0));  // negative is an error
   glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ViewGpu &g = *gpu_;
