@@ -125,6 +125,12 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
         reason = script_name + ": line " + std::to_string(line) +
                  ": run: the activation returned " + std::to_string(rc);
       }
+      // What could not be read comes first: a texture that then failed to be written (out of
+      // descriptors, say) is its consequence.
+      if (said_file_unreadable(front)) {
+        status = EXIT_INPUT_ERROR;
+        reason = "the data files of the area could not be read (see the messages above); " + reason;
+      }
       return failure(run, status, reason);
     }
     const MeshSummary mesh = mesh_summary(host->mesh());
