@@ -32,6 +32,7 @@
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
 #include "vistamap/ShownText.h"
+#include "vistamap/batch/batch_args.h"
 
 using namespace forms;
 
@@ -225,15 +226,6 @@ class BatchUser : public Responder {
   std::string drawn_caption_;
 };
 
-std::vector<std::string> split(const std::string &text) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ','))
-    if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 // Whether folder, or a folder up to depth levels below it, holds a file whose name ends with
 // one of the endings (any letter case): what a build that found nothing can point the user to.
 bool holds_any(const std::string &folder, const std::vector<std::string> &endings, int depth) {
@@ -270,74 +262,18 @@ std::string absolute(const std::string &path) {
   return std::string(here) + PLATFORM_SEP + path;
 }
 
-const char kDescription[] =
-    "Builds the 4096 x 4096 preview map that Orogena's map canvas shows, from a whole data\n"
-    "set: the 33 GTOPO30 tiles found anywhere below a folder (\"USGS DEM\"), or the three discs\n"
-    "of the GSI 50 m mesh set (\"GSI MEM\"), mounted anywhere or kept as ISO 9660 images\n"
-    "(volume labels 50M1, 50M2, 50M3) in the folder. It runs Vistamap's own window without\n"
-    "showing it.";
-
-const char kFooter[] =
-    "Disc answers (--discs), one per prompt in turn: ok, cancel, or ok:DISC (put DISC into the\n"
-    "--cdrom stand-in drive, then press OK). Without --discs each disc is asked for once.\n"
-    "\n"
-    "Examples:\n"
-    "  vistamap-batch --folder ~/gtopo30 --type \"USGS DEM\"\n"
-    "  vistamap-batch --folder ~/gsi-isos --type gsi --output=/tmp/DEMPrev_MEM50.raw\n"
-    "  vistamap-batch --folder /media/$USER/50M1/DATA --type gsi --discs ok,ok,cancel -q\n"
-    "\n";
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string folder, type, output, answers, drive;
-  bool quiet = false;
-
-  CLI::App cli{kDescription, "vistamap-batch"};
-  command_line::add_common_options(cli);
-  cli.footer(std::string(kFooter) + command_line::exit_codes_help());
-  cli.add_option("--folder", folder, "the data folder: tiles below it, or a disc or disc images")
-      ->required()
-      ->type_name("DIR");
-  cli.add_option("--type", type, "the data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
-      ->required()
-      ->type_name("TYPE")
-      ->transform(
-          [](std::string value) {
-            const std::string key = LowerASCII(value);
-            if (key == "gsi mem" || key == "gsi") return std::string("GSI MEM");
-            if (key == "usgs dem" || key == "gtopo30") return std::string("USGS DEM");
-            throw CLI::ValidationError("\"" + value +
-                                       "\" is not a data type: \"GSI MEM\" or \"USGS DEM\"");
-          },
-          "", "");
-  cli.add_option("--output", output,
-                 "the preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
-                 "current folder); \".raw\" is added to a name without extension")
-      ->type_name("FILE");
-  cli.add_option("--discs", answers, "answers to the disc prompts, separated by commas")
-      ->type_name("ANSWERS")
-      ->check(
-          [](const std::string &value) {
-            for (const std::string &a : split(value))
-              if (a != "ok" && a != "cancel" && a.compare(0, 3, "ok:") != 0)
-                return "a disc answer is ok, cancel or ok:DISC, not " + a;
-            return std::string();
-          },
-          "", "");
-  cli.add_option("--cdrom", drive, "a symbolic link standing in for a CD-ROM drive")
-      ->type_name("DRIVE");
-  cli.add_flag("-q,--quiet", quiet, "no progress bar, and nothing but warnings and errors");
+  BatchArgs args;
   command_line::CommandLineStop stop;
-  if (!command_line::parse_command_line(cli, argc, argv, &stop)) {
-    return command_line::print_stop(stop);
-  }
+  if (!ParseBatchArgs(argc, argv, &args, &stop)) return command_line::print_stop(stop);
+  const std::string &folder = args.folder, &type = args.type, &answers = args.answers,
+                    &drive = args.drive;
+  std::string output = args.output;
+  const bool quiet = args.quiet;
 
   /* --- Checks before any work --- */
-  if (cli.count("--output") != 0 && output.empty()) {
-    fprintf(stderr, "vistamap-batch: --output: an empty file name (see vistamap-batch --help)\n");
-    return EXIT_USAGE;
-  }
   if (!drive.empty()) g_drive = StripTrailingBackslash(drive);
   // A folder on the stand-in drive is there only once a disc is put in.
   const bool on_stand_in = !drive.empty() && on_drive(StripTrailingBackslash(folder).c_str());
@@ -367,8 +303,8 @@ int main(int argc, char **argv) {
   }
 
   BatchUser user;
-  user.discs = split(answers);
-  user.answered_by_default = cli.count("--discs") == 0;
+  user.discs = SplitAnswers(answers);
+  user.answered_by_default = !args.answers_given;
   user.quiet = quiet;
   user.progress_bar = !quiet && isatty(STDERR_FILENO);
   user.SetOutput(output);
