@@ -100,6 +100,7 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
 
       /* --- modeler import --- */
       {"modeler import", "--help", 0, "Exit codes:\n  0  done"},
+      {"modeler import", "--help", 0, "\n  5  out of memory"},
       {"modeler import", "--version", 0, "modeler import 1."},
       {"modeler import", "--type gtopo30 --dir tiles" + kArea, 2, "--save is required"},
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.obj --frob", 2,
