@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,10 @@ std::unique_ptr<Module> Module::load(const std::string &path, std::string *error
   };
   // A bare name would be looked up along the library path; the host loads files.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  // The loader's plain open would wait for ever on a FIFO; only a regular file is a module.
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail("cannot load module " + path + ": not a regular file");
   void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char *why = dlerror();

@@ -121,6 +121,7 @@ std::string exit_codes_help() {
       {EXIT_INPUT_ERROR,
        "an input is missing or unreadable (a data folder, script, file or module)"},
       {EXIT_OUTPUT_ERROR, "the output could not be written"},
+      {EXIT_OUT_OF_MEMORY, "out of memory: the work stopped; no file written"},
   };
   std::string text = "Exit codes:\n";
   for (const auto &c : codes) text += "  " + std::to_string(c.code) + "  " + c.meaning + "\n";

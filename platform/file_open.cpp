@@ -6,7 +6,14 @@
 #include <unistd.h>
 
 int platform_open_regular(const char *path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block the open
+  // Checked before the open too: opening a device can itself act (a tape rewinds, a modem
+  // hangs up), and a file that is no data file has no business being opened at all.
+  struct stat before;
+  if (stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
+    errno = S_ISDIR(before.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO swapped in must not block
   if (fd < 0) return -1;
   struct stat st;
   int err = 0;

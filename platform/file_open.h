@@ -2,8 +2,9 @@
  * file_open.h - opening a file that is meant to hold data.
  *
  * Only a regular file holds data: a FIFO would keep the open (or every read) waiting for a
- * writer that never comes, and a device or folder is not a data file. The open itself never
- * blocks; the descriptor it returns is in ordinary blocking mode.
+ * writer that never comes, and a device or folder is not a data file. Anything else is refused
+ * before it is opened, and the open itself never blocks (a FIFO put in the file's place
+ * between the check and the open); the descriptor it returns is in ordinary blocking mode.
  *
  *   int fd = platform_open_regular(path);
  *   if (fd < 0) ... errno says why (EISDIR for a folder, ENXIO for any other kind of file)

@@ -3,6 +3,7 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE 1 /* fopencookie */
 #endif
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +45,10 @@ static void unregister_live(const char *path) {
   }
 }
 
-static const int g_clean_up_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals sent from outside that end a process by default: held while a set of files
+// is put in place.
+static const int g_held_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGPOLL,   SIGPROF, SIGVTALRM, SIGPWR};
 
 static void remove_live_and_reraise(int sig) {
   for (int i = 0; i < LIVE_SLOTS; i++) {
@@ -54,7 +59,11 @@ static void remove_live_and_reraise(int sig) {
 }
 
 void platform_replace_clean_up_on_signals(void) {
-  for (int sig : g_clean_up_signals) {
+  // Every signal whose default ends the process and that a handler may catch.
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,   SIGUSR2, SIGALRM,
+                         SIGPIPE, SIGPOLL, SIGPROF, SIGVTALRM, SIGABRT,   SIGBUS,  SIGFPE,
+                         SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP,   SIGSTKFLT, SIGPWR};
+  for (int sig : signals) {
     struct sigaction old;
     // A signal the caller ignores (nohup) or handles itself is left as it is.
     if (sigaction(sig, NULL, &old) != 0 || old.sa_handler != SIG_DFL) continue;
@@ -64,6 +73,10 @@ void platform_replace_clean_up_on_signals(void) {
     sigemptyset(&act.sa_mask);
     sigaction(sig, &act, NULL);
   }
+  // Past a file-size limit the write then fails with EFBIG, which the save reports, instead
+  // of the process dying in the middle of it without a word.
+  struct sigaction old;
+  if (sigaction(SIGXFSZ, NULL, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGXFSZ, SIG_IGN);
 }
 
 /* ---- Finding the target ------------------------------------------------------------------- */
@@ -207,6 +220,62 @@ static int begin_copy(PlatformReplace *file) {
   return open_stream(file, fd, "w+b");
 }
 
+/* ---- Leftovers of processes that died while saving ---------------------------------------- */
+
+// The name a staged file of NAME gets with SUFFIX: as much of NAME as the name limit leaves.
+static size_t staged_name_keep(const char *name, const char *suffix) {
+  size_t room = NAME_MAX - 1 - strlen(suffix);
+  return strlen(name) < room ? strlen(name) : room;
+}
+
+// ".NAME.part-PID-N" where NAME is (the kept part of) the target's name; the PID, or 0.
+static long leftover_pid(const char *entry, const char *name) {
+  if (entry[0] != '.') return 0;
+  const char *part = strstr(entry + 1, ".part-");
+  for (const char *next = part; next != NULL; next = strstr(next + 1, ".part-")) part = next;
+  if (part == NULL) return 0;
+  const char *at = part + 6;
+  char *end = NULL;
+  errno = 0;
+  long pid = strtol(at, &end, 10);
+  if (errno != 0 || end == at || pid <= 0 || *end != '-' || end[1] < '0' || end[1] > '9') return 0;
+  for (const char *d = end + 1; *d != '\0'; d++)
+    if (*d < '0' || *d > '9') return 0;
+  size_t kept = (size_t)(part - (entry + 1));
+  if (kept != staged_name_keep(name, part) || strncmp(entry + 1, name, kept) != 0) return 0;
+  return pid;
+}
+
+// A save killed outright (SIGKILL, a power cut) leaves its staged file; the next save to the
+// same target removes those whose process is gone. Files of live processes stay: they may be
+// saving right now.
+static void remove_dead_leftovers(const char *target, size_t dir_length) {
+  char folder[PLATFORM_PATH_SIZE];
+  if (dir_length == 0) {
+    memcpy(folder, ".", 2);
+  } else {
+    memcpy(folder, target, dir_length);
+    folder[dir_length] = '\0';
+  }
+  const char *name = target + dir_length;
+  int dir_fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR *dir = fdopendir(dir_fd);
+  if (dir == NULL) {
+    close(dir_fd);
+    return;
+  }
+  while (struct dirent *entry = readdir(dir)) {
+    long pid = leftover_pid(entry->d_name, name);
+    if (pid == 0 || pid == (long)getpid()) continue;
+    if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dir_fd, entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 int platform_replace_begin(PlatformReplace *file, const char *path) {
   clear(file);
   file->target[0] = '\0';
@@ -234,13 +303,13 @@ int platform_replace_begin(PlatformReplace *file, const char *path) {
   size_t dir_length = slash == NULL ? 0 : (size_t)(slash - file->target) + 1;
   const char *name = file->target + dir_length;
   if (name[0] == '\0') return fail_with(file, -1, EISDIR);
+  remove_dead_leftovers(file->target, dir_length);
 
   for (int attempt = 0; attempt < 100; attempt++) {
     char suffix[64];
     snprintf(suffix, sizeof suffix, ".part-%ld-%u", (long)getpid(), g_serial.fetch_add(1));
     // The hidden name keeps as much of the target's name as the name limit leaves room for.
-    size_t room = NAME_MAX - 1 - strlen(suffix);
-    size_t keep = strlen(name) < room ? strlen(name) : room;
+    size_t keep = staged_name_keep(name, suffix);
     if (dir_length + 1 + keep + strlen(suffix) >= PLATFORM_PATH_SIZE) {
       return fail_with(file, -1, ENAMETOOLONG);
     }
@@ -367,17 +436,86 @@ int platform_replace_commit(PlatformReplace *file) {
   return err;
 }
 
+/* ---- Groups ------------------------------------------------------------------------------ */
+
+// The folders of a group's targets, each locked once, in the order of their inode numbers so
+// that two groups never wait on each other.
+#define GROUP_LOCKS 8
+typedef struct GroupLock {
+  int fd[GROUP_LOCKS];
+  int count;
+} GroupLock;
+
+static void open_folder_of(const char *target, int *fd, struct stat *st) {
+  char folder[PLATFORM_PATH_SIZE];
+  const char *slash = strrchr(target, '/');
+  if (slash == NULL) {
+    memcpy(folder, ".", 2);
+  } else {
+    size_t n = slash == target ? 1 : (size_t)(slash - target);
+    memcpy(folder, target, n);
+    folder[n] = '\0';
+  }
+  *fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (*fd >= 0 && fstat(*fd, st) != 0) {
+    close(*fd);
+    *fd = -1;
+  }
+}
+
+// Two saves of the same group at once (a mesh and its library) each put their files in place
+// under the lock, so the last to commit wins every file of the group and no pair is mixed.
+// Without a folder to lock (no permission to read it) the group is committed unlocked.
+static void lock_group(GroupLock *lock, PlatformReplace *const *files, int count) {
+  struct stat st[GROUP_LOCKS];
+  lock->count = 0;
+  for (int i = 0; i < count && lock->count < GROUP_LOCKS; i++) {
+    if (files[i]->mode == PLATFORM_REPLACE_DIRECT) continue;
+    int fd;
+    struct stat now;
+    open_folder_of(files[i]->target, &fd, &now);
+    if (fd < 0) continue;
+    int at = 0;
+    while (at < lock->count && (st[at].st_dev < now.st_dev ||
+                                (st[at].st_dev == now.st_dev && st[at].st_ino < now.st_ino)))
+      at++;
+    if (at < lock->count && st[at].st_dev == now.st_dev && st[at].st_ino == now.st_ino) {
+      close(fd);
+      continue;
+    }
+    memmove(&st[at + 1], &st[at], sizeof st[0] * (size_t)(lock->count - at));
+    memmove(&lock->fd[at + 1], &lock->fd[at], sizeof lock->fd[0] * (size_t)(lock->count - at));
+    st[at] = now;
+    lock->fd[at] = fd;
+    lock->count++;
+  }
+  for (int i = 0; i < lock->count; i++) {
+    while (flock(lock->fd[i], LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+static void unlock_group(GroupLock *lock) {
+  for (int i = lock->count - 1; i >= 0; i--) close(lock->fd[i]);  // the close unlocks
+  lock->count = 0;
+}
+
 int platform_replace_commit_all(PlatformReplace *const *files, int count) {
   int err = 0;
   for (int i = 0; i < count && err == 0; i++) err = platform_replace_finish(files[i]);
   // A signal between two renames would leave the new half of a pair beside the old half:
-  // it waits until every file of the set is in place, then takes its course.
+  // one sent from outside waits until every file of the set is in place, then takes its
+  // course. (Faults of our own, such as SIGSEGV, cannot wait and are not held.)
   sigset_t held, before;
   sigemptyset(&held);
-  for (int sig : g_clean_up_signals) sigaddset(&held, sig);
+  for (int sig : g_held_signals) sigaddset(&held, sig);
+  GroupLock lock;
+  lock.count = 0;
+  if (err == 0) lock_group(&lock, files, count);
   pthread_sigmask(SIG_BLOCK, &held, &before);
   for (int i = 0; i < count && err == 0; i++) err = platform_replace_commit(files[i]);
   pthread_sigmask(SIG_SETMASK, &before, NULL);
+  unlock_group(&lock);
   if (err != 0) {
     for (int i = 0; i < count; i++) platform_replace_abandon(files[i]);
   }

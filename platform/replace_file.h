@@ -61,15 +61,19 @@ int platform_replace_finish(PlatformReplace *file);
 int platform_replace_commit(PlatformReplace *file);
 
 /* Files that belong together (a mesh and its material library): all are finished before any
- * replaces its target, so a failed write leaves every earlier file as it was. On failure every
- * file not yet in place is abandoned. */
+ * replaces its target, so a failed write leaves every earlier file as it was. The targets are
+ * put in place under a lock on their folders, so of two groups committed at once to the same
+ * targets the later wins every file. On failure every file not yet in place is abandoned. */
 int platform_replace_commit_all(PlatformReplace *const *files, int count);
 
 /* Closes and removes the staged file; the target stays as it was. */
 void platform_replace_abandon(PlatformReplace *file);
 
-/* Removes the staged files still open when SIGINT, SIGTERM or SIGHUP arrives, then lets the
- * signal take its usual course. Called once by a program that saves. */
+/* Removes the staged files still open when a signal that ends the process arrives (SIGINT,
+ * SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, ...), then lets the signal take its usual course;
+ * ignores SIGXFSZ, so that a write past the file-size limit fails with EFBIG and is reported.
+ * Called once by a program that saves. Staged files of a process that died without a chance
+ * to clean up (SIGKILL) are removed by the next begin for the same target. */
 void platform_replace_clean_up_on_signals(void);
 
 #ifdef __cplusplus

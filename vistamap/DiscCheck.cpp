@@ -11,6 +11,7 @@
 #include "vistamap/FileUtil.h"
 #include "vistamap/GSIDisc.h"
 #include "vistamap/MEMUnit.h"
+#include "vistamap/ShownText.h"
 
 std::string GetVolumeLabel(const std::string &root) {
   char label[257];
@@ -71,7 +72,8 @@ std::unique_ptr<TGSIDisc> FindGSIDisc(const std::string &label, const std::strin
     if (v.drive_type != PLATFORM_DRIVE_CDROM) continue;
     if (label == v.label) return OpenDiscFolder(v.mount_point);
     mounted += std::string(mounted.empty() ? "" : ", ") +
-               (v.label[0] != '\0' ? v.label : "(no label)") + " at " + v.mount_point;
+               (v.label[0] != '\0' ? ShownText(v.label) : "(no label)") + " at " +
+               ShownText(v.mount_point);
   }
 
   /* --- Images of the discs in the data folder --- */
@@ -81,8 +83,8 @@ std::unique_ptr<TGSIDisc> FindGSIDisc(const std::string &label, const std::strin
     std::string image_label = DiscImageLabel(image);
     if (image_label == label) return OpenDiscImage(image, data_folder);
     imaged += std::string(imaged.empty() ? "" : ", ") +
-              (image_label.empty() ? "(not a disc image)" : image_label) + " in " +
-              image.substr(image.find_last_of(PLATFORM_SEP) + 1);
+              (image_label.empty() ? "(not a disc image)" : ShownText(image_label)) + " in " +
+              ShownText(image.substr(image.find_last_of(PLATFORM_SEP) + 1));
   }
 
   /* --- A disc copied into a folder of the data folder, named by its label --- */
@@ -97,7 +99,7 @@ std::unique_ptr<TGSIDisc> FindGSIDisc(const std::string &label, const std::strin
   }
 
   seen = "Mounted discs: " + (mounted.empty() ? std::string("none") : mounted) +
-         ". Disc images in " + (folder.empty() ? PLATFORM_SEP_STR : folder) + ": " +
+         ". Disc images in " + (folder.empty() ? PLATFORM_SEP_STR : ShownText(folder)) + ": " +
          (imaged.empty() ? std::string("none") : imaged) +
          ". Disc folders there: " + (copied.empty() ? std::string("none") : copied) + ".";
   return nullptr;

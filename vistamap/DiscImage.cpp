@@ -1,7 +1,10 @@
 // A disc read straight from its ISO 9660 image with libiso9660: no mount, no root.
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -18,9 +21,13 @@ namespace {
 // image); the disc check reports what it found in its own words, so they are dropped.
 void quiet(cdio_log_level_t, const char *) {}
 
+// Only a regular file can be an image: the library's plain open of a FIFO would wait for a
+// writer for ever, and a device is no image of ours.
 iso9660_t *open_image(const std::string &path) {
   static const cdio_log_handler_t installed = cdio_log_set_handler(quiet);
   (void)installed;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   return iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
 }
 
@@ -48,11 +55,16 @@ class TDiscImage : public TGSIDisc {
     iso_ = open_image(path);
     if (iso_ == nullptr)
       throw forms::EFOpenError("Cannot open file \"" + path + "\". Not a disc image");
-    std::map<std::string, Found> top = List("/");
+    Found root;
+    if (!RootFolder(&root)) {
+      iso9660_close(iso_);
+      throw forms::EFOpenError("Cannot open file \"" + path + "\". Not a disc image");
+    }
+    std::map<std::string, Found> top = List(root);
     auto data = top.find(LowerASCII(GSI_DISC_DATA_FOLDER));
     if (data != top.end() && data->second.folder) {
       data_ = "/" + data->second.stored;
-      meshes_ = List(data_);
+      meshes_ = List(data->second);
     }
   }
   ~TDiscImage() override { iso9660_close(iso_); }
@@ -72,7 +84,7 @@ class TDiscImage : public TGSIDisc {
     if (folder == meshes_.end() || !folder->second.folder) return false;
     const std::string folder_path = data_ + "/" + folder->second.stored;
     if (folder_path != listed_) {  // one listing per mesh folder
-      files_ = List(folder_path);
+      files_ = List(folder->second);
       listed_ = folder_path;
     }
     auto file = files_.find(LowerASCII(name));
@@ -91,24 +103,64 @@ class TDiscImage : public TGSIDisc {
   }
 
  private:
-  std::map<std::string, Found> List(const std::string &folder) {
+  /* --- Directory records, read here rather than by the library --- */
+  // A damaged image is outside input: libiso9660's own directory walk copies a record's name
+  // by a length the record gives, past its buffer. Each record is checked against its sector
+  // before anything of it is used, and a folder is read to at most kFolderBytes.
+  static constexpr uint32_t kFolderBytes = 1u << 20;
+  static constexpr int kRecordMin = 33;  // the fixed part, before the name
+
+  static uint32_t Little32(const unsigned char *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+
+  // The root folder's extent, from the primary volume descriptor (sector 16).
+  bool RootFolder(Found *root) {
+    unsigned char pvd[ISO_BLOCKSIZE];
+    if (iso9660_iso_seek_read(iso_, pvd, ISO_PVD_SECTOR, 1) != ISO_BLOCKSIZE) return false;
+    if (pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0) return false;
+    const unsigned char *record = pvd + 156;  // the root's directory record, 34 bytes
+    if (record[0] < kRecordMin + 1) return false;
+    root->folder = true;
+    root->lsn = static_cast<lsn_t>(Little32(record + 2));
+    root->size = Little32(record + 10);
+    return true;
+  }
+
+  // The entries of a folder, by key_of their names; what a damaged record leaves unread is
+  // not there.
+  std::map<std::string, Found> List(const Found &folder) {
     std::map<std::string, Found> names;
-    CdioList_t *list = iso9660_ifs_readdir(iso_, folder.c_str());
-    if (list == nullptr) return names;
-    for (CdioListNode_t *node = _cdio_list_begin(list); node != nullptr;
-         node = _cdio_list_node_next(node)) {
-      auto *stat = static_cast<iso9660_stat_t *>(_cdio_list_node_data(node));
-      std::string name = stat->filename;
-      if (name == "." || name == ".." || name.empty() || name[0] == '\0' || name[0] == '\1')
+    const uint32_t bytes = std::min(folder.size, kFolderBytes);
+    const long blocks = static_cast<long>((bytes + ISO_BLOCKSIZE - 1) / ISO_BLOCKSIZE);
+    if (blocks == 0) return names;
+    std::vector<unsigned char> text(static_cast<size_t>(blocks) * ISO_BLOCKSIZE);
+    const long got = iso9660_iso_seek_read(iso_, text.data(), folder.lsn, blocks);
+    const size_t end = got > 0 ? std::min(static_cast<size_t>(got), static_cast<size_t>(bytes)) : 0;
+    size_t at = 0;
+    while (at < end) {
+      const size_t sector_end = std::min((at / ISO_BLOCKSIZE + 1) * ISO_BLOCKSIZE, end);
+      const unsigned char *record = text.data() + at;
+      const size_t length = record[0];
+      if (length == 0) {  // the rest of the sector is padding; records never cross sectors
+        at = sector_end;
         continue;
+      }
+      if (length < kRecordMin + 1 || at + length > sector_end) break;
+      const size_t name_length = record[32];
+      if (name_length == 0 || kRecordMin + name_length > length) break;
+      at += length;
+      const std::string name(reinterpret_cast<const char *>(record + kRecordMin), name_length);
+      if (name_length == 1 && (name[0] == '\0' || name[0] == '\1')) continue;  // . and ..
       Found found;
-      found.stored = name;
-      found.folder = stat->type == iso9660_stat_s::_STAT_DIR;
-      found.lsn = stat->lsn;
-      found.size = stat->size;
+      found.stored = name.substr(0, name.find(';'));
+      if (!found.stored.empty() && found.stored.back() == '.') found.stored.pop_back();
+      found.folder = (record[25] & 0x02) != 0;
+      found.lsn = static_cast<lsn_t>(Little32(record + 2));
+      found.size = Little32(record + 10);
       names.emplace(key_of(name.c_str()), found);
     }
-    iso9660_filelist_free(list);
     return names;
   }
 

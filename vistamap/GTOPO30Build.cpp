@@ -44,10 +44,10 @@ void TForm1::MakeGTOPO30Preview(TMemoryStream *image) {
 void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
   const std::array<uint8_t, 65536> &classes = class_table();
   uint8_t *pixels = image->Memory();
-  // A read past the end of a short tile keeps the bytes of the sample read before it.
-  uint8_t high = 0, low = 0;
+  uint8_t sample_bytes[GTOPO30_SAMPLE_BYTES];
   int count = 0;
   int found = 0;
+  int64_t samples_read = 0;  // a preview of tiles that gave no sample would be all 0
 
   for (const Gtopo30Tile &tile : gtopo30_tiles) {
     ++count;
@@ -81,10 +81,12 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
         if (AbortRequested) return;
         const int64_t source_col = c * sample_cols / block_cols;
         file.Seek((source_row * sample_cols + source_col) * GTOPO30_SAMPLE_BYTES, soFromBeginning);
-        file.Read(&high, 1);
-        file.Read(&low, 1);
-        const uint16_t sample = static_cast<uint16_t>(high << 8 | low);
-        out[c] = static_cast<int16_t>(sample) == GTOPO30_SEA ? 0 : classes[sample];
+        // Past the end of a short tile the pixel stays empty: no other sample stands in.
+        if (file.Read(sample_bytes, sizeof sample_bytes) == sizeof sample_bytes) {
+          ++samples_read;
+          const uint16_t sample = static_cast<uint16_t>(sample_bytes[0] << 8 | sample_bytes[1]);
+          out[c] = static_cast<int16_t>(sample) == GTOPO30_SEA ? 0 : classes[sample];
+        }
         Application->ProcessMessages();
       }
     }
@@ -93,6 +95,10 @@ void TForm1::ReadGTOPO30Tiles(TMemoryStream *image) {
   // An all-zero image would only take the place of a good one.
   if (found == 0) {
     NothingMade = ResourceWith(IDS_NO_TILE, StripTrailingBackslash(edtDEM->Text()));
+    return;
+  }
+  if (samples_read == 0) {
+    NothingMade = ResourceWith(IDS_NO_TILE_DATA, StripTrailingBackslash(edtDEM->Text()));
     return;
   }
   PreviewMade = true;

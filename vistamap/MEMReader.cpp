@@ -5,6 +5,7 @@
 #include "forms/exceptions.h"
 #include "forms/streams.h"
 #include "vistamap/MEMUnit.h"
+#include "vistamap/ShownText.h"
 
 /* ---- Mesh files -------------------------------------------------------------------------- */
 
@@ -16,7 +17,7 @@ constexpr size_t kFieldWidth = GSI_MESH_VALUE_WIDTH;
 constexpr size_t kLineNeeded = kFieldStart + MeshFileSide * kFieldWidth;
 
 [[noreturn]] void bad_field(const std::string &path, int line, const char *field) {
-  throw forms::EConvertError("'" + std::string(field, kFieldWidth) +
+  throw forms::EConvertError("'" + ShownText(std::string(field, kFieldWidth)) +
                              "' is not a valid integer value (" + path + ", line " +
                              std::to_string(line) + ")");
 }

@@ -19,6 +19,9 @@ const std::map<int, std::string> &VistamapStrings() {
       {IDS_NO_TILE,
        "No GTOPO30 tile (W180N90.DEM to E120S60.DEM, any letter case) was found in %s or "
        "below it. Nothing was saved."},
+      {IDS_NO_TILE_DATA,
+       "The GTOPO30 tiles found in %s or below it hold no sample (empty or cut short). Nothing "
+       "was saved."},
   };
   return strings;
 }

@@ -15,7 +15,8 @@ enum {
   IDS_PREVIEW_GTOPO30 = 65339,
   IDS_DISC_NOT_FOUND = 65340,
   IDS_NO_MESH_FILE = 65341,
-  IDS_NO_TILE = 65342
+  IDS_NO_TILE = 65342,
+  IDS_NO_TILE_DATA = 65343
 };
 
 const std::map<int, std::string> &VistamapStrings();

@@ -281,6 +281,7 @@ void BatchFront::show_message(MessageKind kind, const char *line1, const char *l
     std::fputc('\n', err_);
     bar_drawn_ = false;
   }
+  shown_.push_back(Shown{kind, line1 != nullptr ? line1 : ""});
   std::fprintf(err_, "%s: %s\n", tag, line1 != nullptr ? line1 : "");
   if (line2 != nullptr && line2[0] != '\0')
     std::fprintf(err_, "%*s%s\n", static_cast<int>(std::strlen(tag)) + 2, "", line2);

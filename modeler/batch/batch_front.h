@@ -69,6 +69,14 @@ class BatchFront : public Front {
   // of its controls since it opened (in the order first typed), while the panel still shows
   // what it made of them: so that a front typing its own script can read every value back.
   std::function<void(const Panel &, const std::vector<TypedValue> &)> on_panel_ok;
+  // The first lines of the messages shown since the last forget_messages(), with their kind:
+  // what the host learns of how a run went beyond the mesh it made.
+  struct Shown {
+    MessageKind kind;
+    std::string line1;
+  };
+  const std::vector<Shown> &shown() const { return shown_; }
+  void forget_messages() { shown_.clear(); }
 
  private:
   bool panel_action_waiting() const;
@@ -81,6 +89,7 @@ class BatchFront : public Front {
   size_t next_ = 0;
   int escape_polls_ = 0;
   std::string failure_;
+  std::vector<Shown> shown_;
   std::FILE *out_;
   std::FILE *err_;
   bool progress_bar_;

@@ -36,6 +36,24 @@ bool split_line_reason(const std::string &failure, int *line, std::string *reaso
   return true;
 }
 
+// The plug-in's own words for what ended its run: it reports through messages, and the exit
+// status must tell a script what happened.
+bool said_out_of_memory(const BatchFront &front) {
+  for (const BatchFront::Shown &m : front.shown())
+    if (m.kind == MessageKind::error && m.line1 == "Memory Allocate Error.") return true;
+  return false;
+}
+
+// A data file that was there but could not be read ("file not found" for a tile it found, a
+// mesh file skipped), or a folder it may lie in that could not be listed.
+bool said_file_unreadable(const BatchFront &front) {
+  for (const BatchFront::Shown &m : front.shown())
+    if (m.line1 == "file not found" || m.line1 == "mesh file skipped" ||
+        m.line1 == "folder cannot be read")
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int run_batch(const HostOptions &options) {
@@ -86,9 +104,18 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
       continue;
     }
     const int line = action->line;
+    front.forget_messages();
     const int rc = start.module->activate(*start.server, LW_COMMAND_VERSION,
                                           host->global_function(), host->command());
     host->end_activation();
+    // Before the script's failure: actions meant for a panel the run could not open fail next.
+    if (said_out_of_memory(front))
+      return failure(run, EXIT_OUT_OF_MEMORY,
+                     "out of memory: the plug-in's run stopped (\"Memory Allocate Error.\"); "
+                     "nothing was saved");
+    if (mesh_summary(host->mesh()).out_of_memory)
+      return failure(run, EXIT_OUT_OF_MEMORY,
+                     "out of memory: the host could not hold the whole mesh; nothing was saved");
     if (front.failed()) break;
     if (rc != 0) {
       int status = EXIT_NOTHING_MADE;
@@ -98,6 +125,12 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
         status = EXIT_NOTHING_MADE;
         reason = script_name + ": line " + std::to_string(line) +
                  ": run: the activation returned " + std::to_string(rc);
+      }
+      // What could not be read comes first: a texture that then failed to be written (out of
+      // descriptors, say) is its consequence.
+      if (said_file_unreadable(front)) {
+        status = EXIT_INPUT_ERROR;
+        reason = "the data files of the area could not be read (see the messages above); " + reason;
       }
       return failure(run, status, reason);
     }
@@ -125,6 +158,11 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
   if (options.save_path.empty()) return EXIT_DONE;
   // A run that made nothing (no data in the area, cancelled) must not put an empty mesh in
   // place of a good one from an earlier day.
+  if (mesh_summary(host->mesh()).points == 0 && said_file_unreadable(front))
+    return failure(run, EXIT_INPUT_ERROR,
+                   "no mesh was made: the data files of the area could not be read (see the "
+                   "messages above); " +
+                       options.save_path + " was not written");
   if (mesh_summary(host->mesh()).points == 0)
     return failure(run, EXIT_NOTHING_MADE,
                    "no mesh was made (no data in the area, or the run was cancelled); " +

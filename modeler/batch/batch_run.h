@@ -12,8 +12,12 @@
  *                      (the file at the save path is left as it was);
  *   EXIT_USAGE         the save path names no format the host saves;
  *   EXIT_INPUT_ERROR   the script cannot be read, has a bad line or an action that cannot be
- *                      carried out; the module does not load or has no such server;
- *   EXIT_OUTPUT_ERROR  the save path's folder takes no file, or the save failed.
+ *                      carried out; the module does not load or has no such server; the
+ *                      data files a run needed could not be read (see below);
+ *   EXIT_OUTPUT_ERROR  the save path's folder takes no file, or the save failed;
+ *   EXIT_OUT_OF_MEMORY the plug-in said "Memory Allocate Error." (or the host ran out).
+ * A save asked for after a run whose data files could not be read (the plug-in named them)
+ * and that made no mesh is EXIT_INPUT_ERROR.
  * The save path is checked before the script runs.
  */
 #ifndef MODELER_BATCH_BATCH_RUN_H

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "modeler/output_check.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -88,8 +90,15 @@ std::string explain_failed_run(const TextureTarget &texture, int code, int *stat
     return "the import failed (the plug-in ended with code " + std::to_string(code) + ")";
   }
   std::string why;
-  if (check_output_file(texture.path, &why) == EXIT_DONE)
-    why = "'" + texture.path + "': the write failed (is the disk full?)";
+  if (check_output_file(texture.path, &why) == EXIT_DONE) {
+    // The plug-in gives no reason; a file staged beside the texture now meets the same
+    // refusal when it is one of this process (no descriptor left) or of the folder.
+    PlatformReplace probe;
+    const int err = platform_replace_begin(&probe, texture.path.c_str());
+    platform_replace_abandon(&probe);
+    why = "'" + texture.path + "': " +
+          (err != 0 ? std::string(std::strerror(err)) : "the write failed (is the disk full?)");
+  }
   *status = EXIT_OUTPUT_ERROR;
   return texture.named_by + ": the texture could not be written: " + why;
 }

@@ -20,6 +20,9 @@ class MemoryGate {
  public:
   virtual ~MemoryGate() = default;
   virtual bool allow(std::size_t bytes) = 0;
+  // Set once a chunk was refused, by the gate or by the allocator: the mesh then lacks what
+  // its module gave, and the host says it ran out of memory.
+  bool refused = false;
 };
 
 template <class T>
@@ -51,15 +54,19 @@ class ChunkedArray {
   bool reserve_more(std::size_t count, MemoryGate *gate = nullptr) {
     std::size_t need = size_ + count;
     while (chunks_.size() * kChunkSize < need) {
-      if (gate != nullptr && !gate->allow(kChunkBytes)) return false;
-      T *chunk = static_cast<T *>(std::malloc(kChunkBytes));
-      if (chunk == nullptr) return false;
-      try {
-        chunks_.push_back(chunk);
-      } catch (...) {
-        std::free(chunk);
-        return false;
+      T *chunk = gate == nullptr || gate->allow(kChunkBytes)
+                     ? static_cast<T *>(std::malloc(kChunkBytes))
+                     : nullptr;
+      if (chunk != nullptr) {
+        try {
+          chunks_.push_back(chunk);
+          continue;
+        } catch (...) {
+          std::free(chunk);
+        }
       }
+      if (gate != nullptr) gate->refused = true;
+      return false;
     }
     return true;
   }

@@ -107,6 +107,7 @@ int edit_pnt_vmap(EDState state, LWPntID point, LWID type, const char *name, int
     try {
       mesh->vmaps.emplace_back();
     } catch (const std::bad_alloc &) {
+      mesh->gate.refused = true;
       return 0;
     }
     map = &mesh->vmaps.back();
@@ -273,6 +274,7 @@ MeshSummary mesh_summary(const HostMesh *mesh) {
   if (mesh == nullptr) return summary;
   summary.points = mesh->point_count();
   summary.polygons = mesh->polygon_count();
+  summary.out_of_memory = mesh->gate.refused;
   std::vector<std::size_t> counts(mesh->surface_names.size(), 0);
   for (std::size_t i = 0; i < mesh->polygon_count(); i++) counts[mesh->polygon_surfaces[i]]++;
   for (std::size_t s = 0; s < counts.size(); s++)

@@ -1,6 +1,7 @@
 // Binary glTF 2.0 through tinygltf.
 #include <tiny_gltf.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -305,7 +306,9 @@ bool save_glb(const HostMesh &mesh, const std::string &path, std::vector<std::st
     std::ostream stream(&buffer);
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToStream(&model, stream, false, true) || !stream) {
-      *error = "cannot write " + path;
+      // The file layer kept the errno of the write that failed.
+      const int err = platform_replace_finish(file.record());
+      *error = "cannot write " + path + ": " + std::strerror(err != 0 ? err : EIO);
       return false;
     }
   }

@@ -2,6 +2,7 @@
 // north towards -z; see mesh_frame.h).
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -56,15 +57,35 @@ std::vector<std::string> material_names(const HostMesh &mesh) {
   return names;
 }
 
-// "dir/name.obj" -> "name.mtl" (white space in the name would end the mtllib statement).
+// "dir/name.obj" -> "name.mtl": the library's name is the mesh's, so two meshes in one folder
+// never share one. The mtllib statement ends at white space, so bytes up to the space (and the
+// escape itself) are written %XX; the extension keeps the letter case of the mesh's
+// (a.OBJ -> a.MTL), so that a.obj and a.OBJ keep libraries of their own too.
 std::string mtl_file_name(const std::string &obj_path) {
   std::string::size_type slash = obj_path.rfind('/');
   std::string name = slash == std::string::npos ? obj_path : obj_path.substr(slash + 1);
   std::string::size_type dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  for (char &ch : name)
-    if (static_cast<unsigned char>(ch) <= ' ') ch = '_';
-  return name + ".mtl";
+  std::string ext = ".mtl";
+  if (dot != std::string::npos) {
+    const std::string given = name.substr(dot);
+    if (given.size() == ext.size())
+      for (std::size_t i = 1; i < ext.size(); i++)
+        if (std::isupper(static_cast<unsigned char>(given[i])))
+          ext[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i])));
+    name.erase(dot);
+  }
+  std::string escaped;
+  for (char ch : name) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte <= ' ' || byte == 0x7f || ch == '%') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", byte);
+      escaped += hex;
+    } else {
+      escaped += ch;
+    }
+  }
+  return escaped + ext;
 }
 
 std::string folder_of(const std::string &path) {

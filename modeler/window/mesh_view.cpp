@@ -5,13 +5,16 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <new>
 #include <vector>
 
 #include "modeler/window/view_shader.h"
+#include "platform/file_open.h"
 
 namespace modeler {
 
@@ -141,6 +144,10 @@ void MeshView::resize(int x, int y, int w, int h) {
 
 bool MeshView::upload() {
   ViewGpu &g = *gpu_;
+  // GL keeps an error until it is asked for: one left by an earlier frame (a window squeezed
+  // to nothing) must not be taken for this upload's.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
+  }
   if (g.vao == 0) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(5, g.buffers);
@@ -219,7 +226,7 @@ void MeshView::draw() {
     dirty_ = true;
     texture_dirty_ = true;
   }
-  glViewport(0, 0, pixel_w(), pixel_h());
+  glViewport(0, 0, std::max(pixel_w(), 0), std::max(pixel_h(), 0));  // negative is an error
   glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ViewGpu &g = *gpu_;
@@ -234,7 +241,12 @@ void MeshView::draw() {
     if (!texture_path_.empty()) {
       int tw = 0, th = 0, channels = 0;
       stbi_set_flip_vertically_on_load(1);  // the map's v grows upward, as GL's rows do
-      unsigned char *pixels = stbi_load(texture_path_.c_str(), &tw, &th, &channels, 3);
+      // Through the regular-file open: a FIFO put in the texture's place must not hang the view.
+      unsigned char *pixels = nullptr;
+      if (std::FILE *image = platform_fopen_regular(texture_path_.c_str())) {
+        pixels = stbi_load_from_file(image, &tw, &th, &channels, 3);
+        std::fclose(image);
+      }
       GLint largest = 0;
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
       if (pixels == nullptr) {

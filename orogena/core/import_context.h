@@ -148,9 +148,21 @@ void monitor_begin(ImportContext *ctx, unsigned int total);
 void monitor_step(ImportContext *ctx);
 void monitor_end(ImportContext *ctx);
 
-/* Shows an error / information box through the message service, if the host gave one. */
+/* Shows an error / information / warning box through the message service, if the host gave
+ * one (a warning goes out as information to a host without warnings). */
 void show_error(ImportContext *ctx, const char *line1, const char *line2);
 void show_info(ImportContext *ctx, const char *line1, const char *line2);
+void show_warning(ImportContext *ctx, const char *line1, const char *line2);
+
+/* The second line of a message about one file: "PATH: DETAIL", cut to fit the box's line
+ * only when the path alone is longer than any path the readers use. */
+enum { MESSAGE_KIND_ERROR = 0, MESSAGE_KIND_INFO = 1, MESSAGE_KIND_WARNING = 2 };
+void show_file_message(ImportContext *ctx, int kind, const char *line1, const char *path,
+                       const char *detail);
+
+/* Why a data file could not be opened, from the errno of the open: its strerror, or "not a
+ * regular file" for the pipes, devices and folders that are never read. */
+const char *open_failure_text(int error);
 
 /* Bounded copy into a fixed text field: always terminated, cut at size - 1 bytes.
  * Returns 0 when the whole text fitted, 1 when it was cut. */

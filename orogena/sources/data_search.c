@@ -1,5 +1,6 @@
 #include "orogena/sources/data_search.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -25,6 +26,12 @@ typedef struct SeenFolder {
 } SeenFolder;
 static SeenFolder g_seen[SEARCH_SEEN_MAX];
 static int g_seen_count;
+
+// The first folder of a search that could not be listed for a reason other than its absence
+// (out of descriptors, no permission), so that the search's failure is not taken for a file
+// the data set lacks.
+static int g_list_error;
+static char g_list_error_folder[SEARCH_PATH_SIZE];
 
 // 1 when the folder was searched from this depth or nearer; else records it and gives 0.
 static int seen_before(const char *directory, int depth) {
@@ -55,8 +62,20 @@ static int search_directory(const char *directory, int depth) {
   int n = snprintf(path, sizeof path, "%s*.*", directory);
   if (n < 0 || (size_t)n >= sizeof path) return RESULT_CANT_FIND;
   platform_dir_entry entry;
+  errno = 0;
   platform_find *find = platform_find_first(path, &entry);
-  if (find == NULL) return RESULT_CANT_FIND;
+  if (find == NULL) {
+    // A closed folder below the data directory (lost+found) is only passed over; the data
+    // directory itself, or a lack of descriptors or memory anywhere, fails the search.
+    const int error = errno;
+    const int resources = error == EMFILE || error == ENFILE || error == ENOMEM;
+    if (error != 0 && error != ENOENT && error != ENOTDIR && (depth == 1 || resources) &&
+        g_list_error == 0) {
+      g_list_error = error;
+      copy_text(g_list_error_folder, sizeof g_list_error_folder, directory);
+    }
+    return RESULT_CANT_FIND;
+  }
 
   int result = RESULT_CANT_FIND;
   do {
@@ -93,7 +112,17 @@ int find_data_file(ImportContext *ctx) {
   char root[SEARCH_PATH_SIZE];
   if (copy_text(root, sizeof root, ctx->data_dir) != 0) return RESULT_CANT_FIND;
   g_seen_count = 0;
-  if (search_directory(root, 0) != RESULT_OK) return RESULT_CANT_FIND;
+  g_list_error = 0;
+  if (search_directory(root, 0) != RESULT_OK) {
+    if (g_list_error != 0) {
+      char detail[SEARCH_PATH_SIZE + 64];
+      snprintf(detail, sizeof detail, "%s (looking for %s)", strerror(g_list_error),
+               ctx->file_path);
+      show_file_message(ctx, MESSAGE_KIND_WARNING, "folder cannot be read", g_list_error_folder,
+                        detail);
+    }
+    return RESULT_CANT_FIND;
+  }
   // A path that does not fit file_path whole is not handed on: a cut path would name
   // another file.
   if (strlen(g_search_path) >= sizeof ctx->file_path) return RESULT_CANT_FIND;

@@ -29,7 +29,8 @@ extern "C" {
 #define SEARCH_MAX_DEPTH 5 /* the data directory itself is depth 1 */
 
 /* RESULT_OK when found (file_path then holds the full path), RESULT_CANT_FIND when not
- * (file_path unchanged). */
+ * (file_path unchanged). A folder on the way that exists but cannot be listed (no
+ * descriptor left, no permission) is named in a warning, "folder cannot be read". */
 int find_data_file(ImportContext *ctx);
 
 /* Opens file_path for binary reading into ctx->file: RESULT_OK, or RESULT_CANT_OPEN when it

@@ -1,5 +1,7 @@
 #include "orogena/sources/gsi_mem.h"
 
+#include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "orogena/core/truncation.h"
@@ -121,14 +123,20 @@ static int read_header_fields(ImportContext *ctx, char crlf[2]) {
   return fread(crlf, 1, 2, file) == 2 ? RESULT_OK : RESULT_CANT_READ;
 }
 
+// Which file and record a damaged mesh file's message is about: in an import of a hundred
+// files the first line alone names none.
+static void show_record_error(ImportContext *ctx, const char *line1, const char *record) {
+  show_file_message(ctx, MESSAGE_KIND_ERROR, line1, ctx->file_path, record);
+}
+
 int read_mem_header(ImportContext *ctx) {
   char crlf[2];
   if (read_header_fields(ctx, crlf) != RESULT_OK) {
-    show_error(ctx, "This file is not map data", NULL);
+    show_record_error(ctx, "This file is not map data", "the header record is cut short");
     return RESULT_REPORTED;
   }
   if (crlf[0] != '\r' || crlf[1] != '\n') {
-    show_error(ctx, "not match format", NULL);
+    show_record_error(ctx, "not match format", "the header record does not end in CR LF");
     return RESULT_REPORTED;
   }
   return RESULT_OK;
@@ -146,14 +154,22 @@ int read_mem_records(ImportContext *ctx) {
     if (got < GSI_MESH_VALUES_AT ||
         parse_field(record + GSI_MESH_NUMBER_AT, GSI_MESH_NUMBER_WIDTH) != a + 1 ||
         got < sizeof record) {
-      show_error(ctx, "missmatch map data", NULL);
+      char detail[128];
+      if (got < sizeof record)
+        snprintf(detail, sizeof detail, "record %d: the file ends after %d of its %d records",
+                 (int)(a + 1), (int)a, (int)count);
+      else
+        snprintf(detail, sizeof detail, "record %d: it is numbered otherwise", (int)(a + 1));
+      show_record_error(ctx, "missmatch map data", detail);
       return RESULT_REPORTED;
     }
     for (int i = 0; i < GSI_MESH_SIZE; i++)
       ctx->mem_elev[i][GSI_MESH_SIZE - 1 - a] =
           parse_elevation(record + GSI_MESH_VALUES_AT + GSI_MESH_VALUE_WIDTH * i);
     if (record[GSI_MESH_RECORD_CHARS] != '\r' || record[GSI_MESH_RECORD_CHARS + 1] != '\n') {
-      show_error(ctx, "not match format", NULL);
+      char detail[64];
+      snprintf(detail, sizeof detail, "record %d does not end in CR LF", (int)(a + 1));
+      show_record_error(ctx, "not match format", detail);
       return RESULT_REPORTED;
     }
   }
@@ -162,7 +178,12 @@ int read_mem_records(ImportContext *ctx) {
 
 int load_mem_file(ImportContext *ctx) {
   int rc = open_data_file(ctx);
-  if (rc != RESULT_OK) return rc;  // found but not openable: passed over quietly
+  if (rc != RESULT_OK) {
+    // Passed over, as ever, but not in silence: a mesh missing without a word looks right.
+    show_file_message(ctx, MESSAGE_KIND_WARNING, "mesh file skipped", ctx->file_path,
+                      open_failure_text(errno));
+    return RESULT_REPORTED;
+  }
   rc = read_mem_header(ctx);
   if (rc == RESULT_OK) rc = read_mem_records(ctx);
   fclose(ctx->file);

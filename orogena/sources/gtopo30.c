@@ -35,7 +35,12 @@ int read_gtopo30(ImportContext *ctx) {
       return rc;
     }
     if (find_data_file(ctx) != RESULT_OK) continue;  // a tile the data set lacks adds nothing
-    read_tile_file(tile->west, tile->width, north_colat, tile->height, ctx);
+    // A tile that could not be read has been named; only a lack of memory ends the walk.
+    if (read_tile_file(tile->west, tile->width, north_colat, tile->height, ctx) ==
+        RESULT_NO_MEMORY) {
+      monitor_end(ctx);
+      return RESULT_NO_MEMORY;
+    }
   }
   monitor_end(ctx);
   finish_grids(ctx);
@@ -65,13 +70,32 @@ int tile_outside_area(int west, int east, int north_colat, int south_colat,
 }
 
 /* Opens file_path, adds the tile's samples, closes it. When the file cannot be opened it shows
- * "file not found" with the path and returns RESULT_REPORTED; else read_tile's result. */
+ * "file not found" with the path and the reason and returns RESULT_REPORTED; a tile cut short
+ * adds the rows it holds and is named in a warning (RESULT_OK: the run goes on); else
+ * read_tile's result. */
 static int read_tile_file(int west, int width, int north_colat, int height, ImportContext *ctx) {
   if (open_data_file(ctx) != RESULT_OK) {
-    show_info(ctx, "file not found", ctx->file_path);
+    show_file_message(ctx, MESSAGE_KIND_INFO, "file not found", ctx->file_path,
+                      open_failure_text(errno));
     return RESULT_REPORTED;
   }
   int rc = read_tile(west, width, north_colat, height, ctx);
+  if (rc == RESULT_CANT_READ) {
+    // The rows that are missing read as no data: flat sea where land should be, unless said.
+    const int64_t rows = (int64_t)height * GTOPO30_SAMPLES_PER_DEGREE;
+    const int64_t row_bytes = (int64_t)width * GTOPO30_SAMPLES_PER_DEGREE * 2;
+    struct stat st;
+    char detail[128];
+    if (fstat(fileno(ctx->file), &st) == 0 && S_ISREG(st.st_mode)) {
+      int64_t held = (int64_t)st.st_size / row_bytes;
+      snprintf(detail, sizeof detail, "it holds %lld of its %lld rows",
+               (long long)(held < rows ? held : rows), (long long)rows);
+    } else {
+      snprintf(detail, sizeof detail, "it ends before its %lld rows", (long long)rows);
+    }
+    show_file_message(ctx, MESSAGE_KIND_WARNING, "file is cut short", ctx->file_path, detail);
+    rc = RESULT_OK;
+  }
   fclose(ctx->file);
   ctx->file = NULL;
   return rc;

@@ -5,15 +5,18 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,7 +272,7 @@ TEST(ReplaceFile, AGroupIsReplacedOnlyWhenEveryFileWasWritten) {
 /* ---- Signals ------------------------------------------------------------------------- */
 
 TEST(ReplaceFile, ASignalDuringASaveLeavesNoStagedFile) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     const std::string path = dir.file("saved.bin");
@@ -301,6 +304,108 @@ TEST(ReplaceFile, ASignalDuringASaveLeavesNoStagedFile) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.bin"});
     EXPECT_EQ(read_file(path), "good");
   }
+}
+
+TEST(ReplaceFile, AFileSizeLimitIsAFailedWriteNotASignal) {
+  TempDir dir;
+  const std::string path = dir.file("saved.bin");
+  write_plain(path, "good");
+  fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    platform_replace_clean_up_on_signals();
+    struct rlimit small = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &small);
+    PlatformReplace out;
+    if (platform_replace_begin(&out, path.c_str()) != 0) _exit(2);
+    fwrite(std::string(5000, 'v').data(), 1, 5000, out.stream);
+    _exit(platform_replace_commit(&out) == EFBIG ? 4 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 4) << "the commit reports EFBIG";
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.bin"});
+  EXPECT_EQ(read_file(path), "good");
+}
+
+TEST(ReplaceFile, TheNextSaveRemovesWhatADeadProcessLeft) {
+  TempDir dir;
+  const std::string path = dir.file("saved.bin");
+  write_plain(path, "good");
+  // A process that is surely gone: a child that has exited and been reaped.
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string gone = ".saved.bin.part-" + std::to_string(dead) + "-3";
+  const std::string alive = ".saved.bin.part-" + std::to_string(getppid()) + "-0";
+  const std::string other = ".other.bin.part-" + std::to_string(dead) + "-0";
+  const std::string unlike = ".saved.bin.part-" + std::to_string(dead) + "-x";
+  for (const std::string &name : {gone, alive, other, unlike}) write_plain(dir.file(name), "x");
+
+  ASSERT_EQ(save(path, "new"), 0);
+  EXPECT_EQ(read_file(path), "new");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"saved.bin", alive, other, unlike}))
+      << "only the dead process's file of this target goes";
+}
+
+// True once the process PID waits for a lock (a "->" line of /proc/locks); false if it ended.
+bool waits_for_lock(pid_t pid) {
+  for (;;) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream words(line);
+      std::string word;
+      bool waiting = false;
+      while (words >> word) {
+        if (word == "->") waiting = true;
+        if (waiting && word == std::to_string(pid)) return true;
+      }
+    }
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    sched_yield();
+  }
+}
+
+TEST(ReplaceFile, AGroupIsPutInPlaceUnderALockOnItsFolder) {
+  TempDir dir;
+  const std::string obj = dir.file("mesh.obj"), mtl = dir.file("mesh.mtl");
+  write_plain(obj, "old obj");
+  write_plain(mtl, "old mtl");
+  // Another save holds the folder: this one's pair waits, then goes in whole.
+  const int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(held);
+    PlatformReplace a, b;
+    if (platform_replace_begin(&a, mtl.c_str()) != 0 || platform_replace_begin(&b, obj.c_str()))
+      _exit(2);
+    fputs("new mtl", a.stream);
+    fputs("new obj", b.stream);
+    PlatformReplace *group[] = {&a, &b};
+    _exit(platform_replace_commit_all(group, 2) == 0 ? 0 : 3);
+  }
+  const bool waited = waits_for_lock(pid);
+  EXPECT_TRUE(waited) << "the group was committed without the lock";
+  EXPECT_EQ(read_file(mtl), "old mtl");
+  EXPECT_EQ(read_file(obj), "old obj");
+  close(held);
+  int status = 0;
+  if (waited) {
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  EXPECT_EQ(read_file(mtl), "new mtl");
+  EXPECT_EQ(read_file(obj), "new obj");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"mesh.obj", "mesh.mtl"}));
 }
 
 }  // namespace

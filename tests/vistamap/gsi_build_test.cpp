@@ -1,8 +1,14 @@
 // The GSI preview: discs, their ranges, the meshes taken up once, rectangles and classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "forms/exceptions.h"
 #include "support.h"
 #include "vistamap/FileUtil.h"
+#include "vistamap/GSIDisc.h"
+#include "vistamap/MEMUnit.h"
 
 using namespace vmtest;
 using forms::Click;
@@ -208,6 +214,8 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
       {"five blanks", std::string(good).replace(1011 * 7 + 9, 5, "     ")},
       {"a short line", std::string(good).erase(1011 * 3 + 1000, 5)},
       {"too few lines", good.substr(0, 1011 * 150)},
+      {"a NUL and an escape in a field",
+       std::string(good).replace(1011 + 9, 5, std::string("\xff\0\x1b[2J", 5))},
   };
   for (const Case &c : cases) {
     std::string folder = disc(2) + "/DATA/5339";
@@ -218,8 +226,11 @@ TEST_F(GsiBuild, AMalformedFileEndsTheBuildWithAnErrorAndSavesNothing) {
     s.make();
     ASSERT_EQ(s.closing().size(), before + 1) << c.what;
     EXPECT_EQ(s.closing().back().type, TMsgDlgType::mtError) << c.what;
-    EXPECT_NE(s.closing().back().text.find("533900.MEM"), std::string::npos)
-        << s.closing().back().text;
+    const std::string text = s.closing().back().text;
+    EXPECT_NE(text.find("533900.MEM"), std::string::npos) << text;
+    // Whatever bytes the file holds, the message shows them escaped, whole to its end.
+    for (char ch : text)
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\r') << c.what << ": " << text;
     EXPECT_FALSE(FileExists(dir / "out.raw")) << c.what;
     EXPECT_FALSE(frmProgress->Visible());
     EXPECT_TRUE(s.form->btnVistamap->Enabled());
@@ -292,7 +303,9 @@ TEST(GsiDiscs, AreFoundWhereverTheyAreMountedAndAMissingOneIsNamed) {
   write_mem(media + "/50M1/DATA/6545/654500.MEM", [](int, int) { return 1000; });
   make_dirs(media + "/50M2/DATA/5339");
   write_mem(media + "/50M2/DATA/5339/533945.MEM", quartered);
-  MountTableDouble mounts({{media + "/50M1", "50M1"}, {media + "/50M2", "50M2"}});
+  make_dirs(media + "/odd");
+  MountTableDouble mounts(
+      {{media + "/50M1", "50M1"}, {media + "/50M2", "50M2"}, {media + "/odd", "50M9\n\x1b[2J"}});
   Session s;
   Type(*s.form->edtDEM, dir / "elsewhere");
   s.choose_output(dir / "out.raw");
@@ -308,10 +321,70 @@ TEST(GsiDiscs, AreFoundWhereverTheyAreMountedAndAMissingOneIsNamed) {
   EXPECT_NE(again.find("No disc labelled 50M3"), std::string::npos) << again;
   EXPECT_NE(again.find("50M1 at " + media + "/50M1/"), std::string::npos) << again;
   EXPECT_NE(again.find("50M2 at " + media + "/50M2/"), std::string::npos) << again;
+  EXPECT_NE(again.find("50M9\\x0A\\x1B[2J at "), std::string::npos)
+      << "a label's control bytes are shown escaped: " << again;
   EXPECT_EQ(s.form->edtDEM->Text(), media + "/50M2/DATA/");
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
   std::vector<uint8_t> img = read_bytes(dir / "out.raw");
   EXPECT_EQ(quarters(img, 53, 39, 4, 5), (std::vector<int>{9, 94, 43, 127}));
   EXPECT_EQ(quarters(img, 65, 45, 0, 0), (std::vector<int>{9, 9, 9, 9}));
+}
+
+// A damaged directory record of a disc image (a name longer than its record, a folder that
+// claims more bytes than the image holds) is read no further than its bytes: the folders it
+// hides are not there, and nothing is read beyond a record or the image.
+TEST(DiscImage, ADamagedDirectoryRecordHidesWhatItNamesAndReadsNothingBeyond) {
+  if (system("command -v xorriso >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xorriso";
+  TempDir dir;
+  make_dirs(dir / "disc/DATA/5339");
+  write_mem(dir / "disc/DATA/5339/533945.MEM", [](int, int) { return 1000; });
+  const test_support::ProcessResult made =
+      run_process("xorriso -report_about SORRY -outdev '" + dir / "good.iso" +
+                  "' -volid 50M2 -map '" + dir / "disc" + "' / 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::vector<uint8_t> good = read_bytes(dir / "good.iso");
+  ASSERT_GT(good.size(), 17u * 2048);
+  const auto little32 = [&](size_t at) {
+    return static_cast<uint32_t>(good[at]) | static_cast<uint32_t>(good[at + 1]) << 8 |
+           static_cast<uint32_t>(good[at + 2]) << 16 | static_cast<uint32_t>(good[at + 3]) << 24;
+  };
+  // The root folder's records, and in them the one of DATA.
+  const size_t root = static_cast<size_t>(little32(16 * 2048 + 156 + 2)) * 2048;
+  size_t data = 0;
+  for (size_t at = root; at + 33 < root + 2048 && good[at] != 0; at += good[at])
+    if (good[at + 32] == 4 && std::memcmp(&good[at + 33], "DATA", 4) == 0) data = at;
+  ASSERT_NE(data, 0u) << "no DATA record in the root folder";
+  {
+    std::unique_ptr<TGSIDisc> disc = OpenDiscImage(dir / "good.iso", dir / "");
+    EXPECT_TRUE(disc->HasMeshFolder("5339")) << "the undamaged image";
+  }
+  struct Damage {
+    const char *what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    bool hides_data;  // the damaged record is DATA's own: the folder is not there
+  } damages[] = {
+      {"a name longer than its record", data + 32, {0xff}, true},
+      {"a record length running into the next record", data, {0xff}, false},
+      {"a folder larger than the image", data + 10, {0xff, 0xff, 0xff, 0x7f}, false},
+      {"a folder beyond the image", data + 2, {0xff, 0xff, 0xff, 0x00}, false},
+  };
+  for (const Damage &d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bad = good;
+    std::copy(d.bytes.begin(), d.bytes.end(), bad.begin() + static_cast<long>(d.at));
+    write_file(dir / "bad.iso", std::string(bad.begin(), bad.end()));
+    Session s;  // a mesh file read pumps the message loop
+    try {
+      std::unique_ptr<TGSIDisc> disc = OpenDiscImage(dir / "bad.iso", dir / "");
+      std::vector<int32_t> grid(static_cast<size_t>(MeshGridSide) * MeshGridSide);
+      const bool has = disc->HasMeshFolder("5339");
+      if (d.hides_data) {
+        EXPECT_FALSE(has);
+      }
+      if (has) disc->ReadMeshFile("5339", "533945.MEM", grid.data(), 4, 5);
+    } catch (const forms::Exception &) {
+    }
+  }
 }

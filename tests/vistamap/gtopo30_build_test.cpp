@@ -201,13 +201,30 @@ class OneTile : public ::testing::Test {
   Session s{1};  // every pump heard
 };
 
-TEST_F(OneTile, SamplesPastTheEndOfAShortTileKeepTheLastSampleRead) {
+TEST_F(OneTile, PixelsPastTheEndOfAShortTileStayEmpty) {
   // One sample of 1000 m (class 65); every later read finds no bytes.
   write_file(tile(), tile_bytes({1000}));
   s.make();
   ASSERT_EQ(s.closing().size(), 1u);
   EXPECT_EQ(s.closing()[0].text, "Completed.");
-  EXPECT_EQ(block_classes(), std::vector<int>(341 * 682, 65));
+  std::vector<int> expected(341 * 682, 0);
+  expected[0] = 65;  // the one pixel whose sample is there
+  EXPECT_EQ(block_classes(), expected);
+}
+
+TEST_F(OneTile, TilesThatGiveNoSampleKeepTheEarlierPreview) {
+  write_file(dir / "out.raw", "an earlier preview");
+  for (int bytes : {0, 1}) {
+    SCOPED_TRACE(bytes);
+    write_file(tile(), std::string(static_cast<size_t>(bytes), '\x03'));
+    s.make();
+    ASSERT_EQ(s.closing().size(), 1u);
+    EXPECT_EQ(s.closing()[0].type, forms::TMsgDlgType::mtWarning);
+    EXPECT_NE(s.closing()[0].text.find("hold no sample"), std::string::npos) << s.closing()[0].text;
+    const std::vector<uint8_t> kept = read_bytes(dir / "out.raw");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "an earlier preview");
+    s.user.messages.clear();
+  }
 }
 
 TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
@@ -225,8 +242,14 @@ TEST_F(OneTile, ATileThatShrinksOrVanishesWhileSampledCountsAsShort) {
     s.make();
     ASSERT_GT(shrunk_at, 0);
     ASSERT_EQ(s.closing().back().text, "Completed.") << (vanish ? "removed" : "cut short");
-    EXPECT_EQ(block_classes(), std::vector<int>(341 * 682, 65))
+    // The block's first row samples file row 0, its second row 10: what was there before the
+    // cut and what the ten rows still hold is drawn, the rest stays empty.
+    const std::vector<int> classes = block_classes();
+    ASSERT_EQ(classes.size(), 341u * 682u);
+    EXPECT_EQ(std::vector<int>(classes.begin(), classes.begin() + 682), std::vector<int>(682, 65));
+    EXPECT_EQ(std::vector<int>(classes.end() - 682, classes.end()), std::vector<int>(682, 0))
         << (vanish ? "removed" : "cut short");
+    for (int v : classes) ASSERT_TRUE(v == 0 || v == 65) << v;
   }
 }
 

@@ -26,10 +26,13 @@
 #include "platform/drive_info.h"
 #include "platform/exit_codes.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "vistamap/FileUtil.h"
 #include "vistamap/MainUnit.h"
 #include "vistamap/ProgressUnit.h"
 #include "vistamap/Resources.h"
+#include "vistamap/ShownText.h"
+#include "vistamap/batch/batch_args.h"
 
 using namespace forms;
 
@@ -97,6 +100,38 @@ bool insert_disc(const std::string &disc) {
   }
   return true;
 }
+// A link of the user's given as the drive is put back as it was once the run is over, whatever
+// discs were inserted into it meanwhile. A link the run made itself stays, pointing at the
+// last disc.
+class DriveRestore {
+ public:
+  DriveRestore() {
+    struct stat st;
+    if (g_drive.empty() || lstat(g_drive.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(g_drive.c_str(), target, sizeof target - 1);
+    if (n < 0) return;
+    target_.assign(target, static_cast<size_t>(n));
+    had_link_ = true;
+  }
+  ~DriveRestore() {
+    if (!had_link_) return;
+    char now[PATH_MAX];
+    const ssize_t n = readlink(g_drive.c_str(), now, sizeof now - 1);
+    if (n >= 0 && target_ == std::string(now, static_cast<size_t>(n))) return;
+    unlink(g_drive.c_str());
+    if (symlink(target_.c_str(), g_drive.c_str()) != 0)
+      fprintf(stderr, "vistamap-batch: cannot point %s back at %s: %s\n", g_drive.c_str(),
+              target_.c_str(), strerror(errno));
+  }
+  DriveRestore(const DriveRestore &) = delete;
+  DriveRestore &operator=(const DriveRestore &) = delete;
+
+ private:
+  bool had_link_ = false;
+  std::string target_;
+};
+
 /* ---- The user ---------------------------------------------------------------------------- */
 
 class BatchUser : public Responder {
@@ -117,6 +152,7 @@ class BatchUser : public Responder {
     std::string shown = request.text;
     for (char &c : shown)
       if (c == '\r') c = ' ';
+    shown = ShownText(shown);  // a label read from a disc may hold any byte
     std::string answer;
     if (answered_by_default) {
       // The prompt names its disc first; a second prompt for it means the disc was not found.
@@ -190,15 +226,6 @@ class BatchUser : public Responder {
   std::string drawn_caption_;
 };
 
-std::vector<std::string> split(const std::string &text) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ','))
-    if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 // Whether folder, or a folder up to depth levels below it, holds a file whose name ends with
 // one of the endings (any letter case): what a build that found nothing can point the user to.
 bool holds_any(const std::string &folder, const std::vector<std::string> &endings, int depth) {
@@ -220,6 +247,7 @@ bool holds_any(const std::string &folder, const std::vector<std::string> &ending
 // The status an error box ends the run with: a save that failed is an output error, anything
 // else an input error (a file that cannot be read, a malformed mesh file).
 int error_status(const std::string &text, const std::string &preview_path) {
+  if (text == "Out of memory") return EXIT_OUT_OF_MEMORY;
   for (const char *prefix : {"Cannot create file \"", "Cannot write file \""})
     if (text.compare(0, strlen(prefix), prefix) == 0 &&
         text.compare(strlen(prefix), preview_path.size(), preview_path) == 0)
@@ -234,70 +262,16 @@ std::string absolute(const std::string &path) {
   return std::string(here) + PLATFORM_SEP + path;
 }
 
-const char kDescription[] =
-    "vistamap-batch - build a preview map without windows.\n"
-    "\n"
-    "Builds the 4096 x 4096 preview map that Orogena's map canvas shows, from a whole data\n"
-    "set: the 33 GTOPO30 tiles found anywhere below a folder (\"USGS DEM\"), or the three discs\n"
-    "of the GSI 50 m mesh set (\"GSI MEM\"), mounted anywhere or kept as ISO 9660 images\n"
-    "(volume labels 50M1, 50M2, 50M3) or copied into folders of those names in the folder.\n"
-    "It runs Vistamap's own window without showing it.\n";
-
-const char kFooter[] =
-    "Disc answers (--discs), one per prompt in turn: ok, cancel, or ok:DISC (put DISC into the\n"
-    "--cdrom stand-in drive, then press OK). Without --discs each disc is asked for once.\n"
-    "\n"
-    "Examples:\n"
-    "  vistamap-batch --folder ~/gtopo30 --type \"USGS DEM\"\n"
-    "  vistamap-batch --folder ~/gsi-isos --type gsi --output=/tmp/DEMPrev_MEM50.raw\n"
-    "  vistamap-batch --folder /media/$USER/50M1/DATA --type gsi --discs ok,ok,cancel -q\n"
-    "\n";
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string folder, type, output, answers, drive;
-  bool quiet = false;
-
-  CLI::App cli{kDescription, "vistamap-batch"};
-  command_line::add_common_options(cli);
-  cli.footer(std::string(kFooter) + command_line::exit_codes_help());
-  cli.add_option("--folder", folder, "The data folder: tiles below it, or a disc or disc images")
-      ->required()
-      ->type_name("DIR");
-  cli.add_option("--type", type, "The data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
-      ->required()
-      ->type_name("TYPE")
-      ->transform(
-          [](std::string value) {
-            const std::string key = LowerASCII(value);
-            if (key == "gsi mem" || key == "gsi") return std::string("GSI MEM");
-            if (key == "usgs dem" || key == "gtopo30") return std::string("USGS DEM");
-            throw CLI::ValidationError("\"" + value +
-                                       "\" is not a data type: \"GSI MEM\" or \"USGS DEM\"");
-          },
-          "", "");
-  cli.add_option("--output", output,
-                 "The preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
-                 "current folder); \".raw\" is added to a name without extension")
-      ->type_name("FILE");
-  cli.add_option("--discs", answers, "Answers to the disc prompts, separated by commas")
-      ->type_name("ANSWERS")
-      ->check(
-          [](const std::string &value) {
-            for (const std::string &a : split(value))
-              if (a != "ok" && a != "cancel" && a.compare(0, 3, "ok:") != 0)
-                return "a disc answer is ok, cancel or ok:DISC, not " + a;
-            return std::string();
-          },
-          "", "");
-  cli.add_option("--cdrom", drive, "A symbolic link standing in for a CD-ROM drive")
-      ->type_name("DRIVE");
-  cli.add_flag("-q,--quiet", quiet, "No progress bar, and nothing but warnings and errors");
+  BatchArgs args;
   command_line::CommandLineStop stop;
-  if (!command_line::parse_command_line(cli, argc, argv, &stop)) {
-    return command_line::print_stop(stop);
-  }
+  if (!ParseBatchArgs(argc, argv, &args, &stop)) return command_line::print_stop(stop);
+  const std::string &folder = args.folder, &type = args.type, &answers = args.answers,
+                    &drive = args.drive;
+  std::string output = args.output;
+  const bool quiet = args.quiet;
 
   /* --- Checks before any work --- */
   if (!drive.empty()) g_drive = StripTrailingBackslash(drive);
@@ -329,15 +303,17 @@ int main(int argc, char **argv) {
   }
 
   BatchUser user;
-  user.discs = split(answers);
-  user.answered_by_default = cli.count("--discs") == 0;
+  user.discs = SplitAnswers(answers);
+  user.answered_by_default = !args.answers_given;
   user.quiet = quiet;
   user.progress_bar = !quiet && isatty(STDERR_FILENO);
   user.SetOutput(output);
   if (!drive.empty()) platform_set_drive_info_source(&kDriveSource);
   signal(SIGINT, on_interrupt);
+  platform_replace_clean_up_on_signals();  // the other signals, and SIGXFSZ as a failed write
 
   int status = EXIT_INPUT_ERROR;
+  const DriveRestore restore_drive;
   {
     TApplication app(std::make_unique<HeadlessBackend>(user));
     SetStringTable(VistamapStrings());
@@ -369,6 +345,7 @@ int main(int argc, char **argv) {
       std::string text = last.text;
       for (char &c : text)
         if (c == '\r') c = ' ';
+      text = ShownText(text);
       if (last.type == TMsgDlgType::mtError) {
         fprintf(stderr, "vistamap-batch: error: %s\n", text.c_str());
         status = error_status(last.text, Form1->PreviewPath);

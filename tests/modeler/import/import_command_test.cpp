@@ -2,6 +2,7 @@
 // mesh from the same tile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,47 @@ TEST(ImportCommand, AreaWithoutDataLeavesTheEarlierMeshAlone) {
   EXPECT_NE(err.find("mesh.obj was not written"), std::string::npos) << err;
   EXPECT_EQ(read_file(dir.path() + "/mesh.obj"), "# an earlier mesh\n");
   EXPECT_FALSE(fs::exists(dir.path() + "/mesh.mtl"));
+}
+
+// A tile that is there but cannot be read, or is cut short, is named with its reason; the exit
+// says whether anything was read.
+TEST(ImportCommand, TilesThatCannotBeReadWholeAreNamedAndTheExitSaysWhetherAnyWas) {
+  TempDir dir{"import_command"};
+  const std::string modeler = std::string(TEST_BIN_DIR) + "/modeler";
+  fs::create_directories(dir.path() + "/good");
+  write_ridged_tile(dir.path() + "/good");
+  const std::string good = dir.path() + "/good/W020N90.DEM";
+  for (const char *folder : {"fifo", "beside", "short"})
+    fs::create_directories(dir.path() + "/" + folder);
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo/W020N90.DEM").c_str(), 0644), 0);
+  fs::copy_file(good, dir.path() + "/beside/W020N90.DEM");
+  ASSERT_EQ(mkfifo((dir.path() + "/beside/E020N90.DEM").c_str(), 0644), 0);
+  fs::copy_file(good, dir.path() + "/short/W020N90.DEM");
+  fs::resize_file(dir.path() + "/short/W020N90.DEM", 5250 * 9600);
+
+  struct Case {
+    const char *folder;
+    const char *area;
+    int status;
+    const char *says;
+  } cases[] = {
+      {"fifo", "--center 8.5 46.3 --size 6 3", 3,
+       "info: file not found\n      fifo/W020N90.DEM: not a regular file"},
+      {"beside", "--center 20 60 --size 4 2", 0,
+       "info: file not found\n      beside/E020N90.DEM: not a regular file"},
+      {"short", "--center 8.5 46.3 --size 6 3", 0,
+       "warning: file is cut short\n         short/W020N90.DEM: it holds 5250 of its 6000 rows"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string save = std::string(c.folder) + ".obj";
+    Result r = run_process(modeler + " import --type gtopo30 --dir " + c.folder + " " + c.area +
+                               " --grid 20 20 -q --save " + save,
+                           dir.path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(fs::exists(dir.path() + "/" + save), c.status == 0);
+  }
 }
 
 /* One ridged tile for the tests below, in a folder whose name tries to end the script's line

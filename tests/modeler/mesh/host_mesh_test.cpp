@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
+#include "platform/memory_info.h"
 #include "tests/modeler/mesh/gltf_data.h"
 #include "tests/support/files.h"
 #include "tests/support/limits.h"
@@ -147,6 +149,19 @@ TEST(HostMeshEdit, RefusesWhatItCannotHold) {
   EXPECT_EQ(s.points, 3u);
   EXPECT_EQ(s.polygons, 0u);
   EXPECT_EQ(s.vertex_maps, std::vector<std::string>{"RGB  m"});
+}
+
+TEST(HostMeshEdit, APointRefusedForWantOfMemoryIsSaidInTheSummary) {
+  MeshPtr mesh(modeler::mesh_create());
+  MeshEditOp *edit = modeler::mesh_edit_begin(mesh.get(), 0, 0, 1);
+  double nan_xyz[3] = {0, std::nan(""), 0};
+  EXPECT_EQ(edit->addPoint(edit->state, nan_xyz), nullptr);
+  EXPECT_FALSE(modeler::mesh_summary(mesh.get()).out_of_memory) << "a bad point is no lack";
+  platform_set_available_memory_for_test(0);
+  EXPECT_EQ(add_point(edit, 0, 0, 0), nullptr);
+  platform_set_available_memory_for_test(static_cast<unsigned long long>(-1));
+  edit->done(edit->state, EDERR_NONE, 0);
+  EXPECT_TRUE(modeler::mesh_summary(mesh.get()).out_of_memory);
 }
 
 TEST(HostMeshEdit, SummaryCountsSurfacesAndMaps) {
@@ -371,6 +386,44 @@ TEST(HostMeshSave, AFailedSaveLeavesTheEarlierFileWhole) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(read_file(path), before);
     EXPECT_EQ(names_in(dir.path()), before_names) << "no staged file is left behind";
+  }
+}
+
+TEST(HostMeshSave, EveryObjInAFolderHasALibraryOfItsOwn) {
+  TempDir dir;
+  MeshPtr mesh = patch_mesh();
+  // Names that once mapped onto one library: white space, the escape, the extension's case.
+  const char *names[] = {"x y.obj", "x_y.obj", "x%20y.obj", "x\ty.obj", "a.obj", "a.OBJ"};
+  std::set<std::string> libraries;
+  for (const char *name : names) {
+    std::string error;
+    ASSERT_TRUE(modeler::mesh_save(mesh.get(), dir.file(name), &error)) << error;
+  }
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    const std::string obj = read_file(dir.file(name));
+    const std::string::size_type at = obj.find("mtllib ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string library = obj.substr(at + 7, obj.find('\n', at) - at - 7);
+    EXPECT_EQ(library.find_first_of(" \t"), std::string::npos) << "one word: " << library;
+    EXPECT_TRUE(libraries.insert(library).second) << library << " is shared";
+    tinyobj::ObjReader reader;
+    ASSERT_TRUE(reader.ParseFromFile(dir.file(name))) << reader.Error();
+    EXPECT_EQ(reader.GetMaterials().size(), 3u) << "the library is found: " << reader.Warning();
+  }
+  EXPECT_EQ(names_in(dir.path()).size(), 2 * std::size(names));
+}
+
+TEST(HostMeshSave, AFailedWriteSaysWhyInEveryFormat) {
+  TempDir dir;
+  MeshPtr mesh = big_mesh();  // more than a stream buffer holds
+  for (const char *name : {"full.obj", "full.glb", "full.stl"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_symlink("/dev/full", dir.file(name));
+    std::string error;
+    EXPECT_FALSE(modeler::mesh_save(mesh.get(), dir.file(name), &error));
+    EXPECT_NE(error.find(dir.file(name)), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
   }
 }
 

@@ -327,13 +327,13 @@ TEST(MeshFiles, ATextureFromElsewhereIsCopiedBesideTheObj) {
   std::vector<std::string> notes;
   ASSERT_TRUE(save(mesh.get(), dir.file("meshes/the alps.obj"), &notes));
   EXPECT_TRUE(notes.empty());
-  EXPECT_EQ(read_file(dir.file("meshes/the_alps.bmp")), read_file(texture));
-  const std::string mtl = read_file(dir.file("meshes/the_alps.mtl"));
-  EXPECT_NE(mtl.find("\nmap_Kd the_alps.bmp\n"), std::string::npos) << mtl;
+  EXPECT_EQ(read_file(dir.file("meshes/the%20alps.bmp")), read_file(texture));
+  const std::string mtl = read_file(dir.file("meshes/the%20alps.mtl"));
+  EXPECT_NE(mtl.find("\nmap_Kd the%20alps.bmp\n"), std::string::npos) << mtl;
   EXPECT_EQ(mtl.find('/'), std::string::npos) << "a path in the library:\n" << mtl;
 
   // Moved, with the original gone, the files are whole: a reader finds the texture.
-  for (const char *name : {"the alps.obj", "the_alps.mtl", "the_alps.bmp"})
+  for (const char *name : {"the alps.obj", "the%20alps.mtl", "the%20alps.bmp"})
     std::filesystem::rename(dir.file(std::string("meshes/") + name),
                             dir.file(std::string("moved/") + name));
   std::filesystem::remove(texture);

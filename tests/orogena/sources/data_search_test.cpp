@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +192,34 @@ TEST(DataSearch, UnlistableFolderIsTreatedAsEmpty) {
   const bool ran = test_support::run_unprivileged(
       [&] { EXPECT_EQ(search(dir.path(), "564042.MEM"), dir.path() + "open/564042.MEM"); },
       dir.path() + "closed");
+  if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
+}
+
+TEST(DataSearch, ADataDirectoryThatCannotBeListedIsNamedNotTakenForEmpty) {
+  ScratchDir dir;
+  dir.write_file("data/closed/564042.MEM", "x");
+  ASSERT_EQ(chmod((dir.path() + "data/closed").c_str(), 0), 0);
+  bool ran = test_support::run_unprivileged(
+      [&] {
+        g_host = HostLog();
+        EXPECT_EQ(search(dir.path() + "data/", "564042.MEM"), "");
+        EXPECT_TRUE(g_host.messages.empty()) << "a closed folder below is passed over quietly";
+      },
+      dir.path() + "data/closed");
+  ASSERT_EQ(chmod((dir.path() + "data").c_str(), 0), 0);
+  ran = ran &&
+        test_support::run_unprivileged(
+            [&] {
+              g_host = HostLog();
+              EXPECT_EQ(search(dir.path() + "data/", "564042.MEM"), "");
+              ASSERT_EQ(g_host.messages.size(), 1u);
+              EXPECT_EQ(g_host.messages[0].kind, "warning");
+              EXPECT_EQ(g_host.messages[0].line1, "folder cannot be read");
+              EXPECT_EQ(g_host.messages[0].line2, dir.path() + "data/: " + std::strerror(EACCES) +
+                                                      " (looking for 564042.MEM)");
+            },
+            dir.path() + "data");
+  chmod((dir.path() + "data").c_str(), 0755);
   if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
 

@@ -173,22 +173,27 @@ TEST_F(GsiFile, EveryKindOfDamageShowsItsMessageAndAddsNothing) {
     const char *what;
     std::string text;
     const char *message;
+    const char *record;
   } cases[] = {
-      {"empty file", "", "This file is not map data"},
-      {"short header", cut(500), "This file is not map data"},
-      {"ends inside the 84 passed over", cut(100), "This file is not map data"},
-      {"ends inside the last 584 passed over", cut(700), "This file is not map data"},
-      {"header ends before its CR LF", cut(1010), "This file is not map data"},
-      {"header without CR LF", with(1009, "  "), "not match format"},
-      {"header with LF CR", with(1009, "\n\r"), "not match format"},
-      {"record numbered 3 where 2 is expected", with(rec * 2 + 6, "  3"), "missmatch map data"},
-      {"letters in the record number", with(rec + 6, "A01"), "missmatch map data"},
-      {"record without CR LF", with(rec * 3 + 1009, "xx"), "not match format"},
-      {"a record one character short", one_short, "not match format"},
-      {"last record one character short", cut(good.size() - 1), "missmatch map data"},
-      {"ends inside a record number", cut(rec * 7 + 8), "missmatch map data"},
-      {"binary garbage", garbage, "not match format"},
-      {"binary garbage after a good header", good.substr(0, rec) + garbage, "missmatch map data"},
+      {"empty file", "", "This file is not map data", "header"},
+      {"short header", cut(500), "This file is not map data", "header"},
+      {"ends inside the 84 passed over", cut(100), "This file is not map data", "header"},
+      {"ends inside the last 584 passed over", cut(700), "This file is not map data", "header"},
+      {"header ends before its CR LF", cut(1010), "This file is not map data", "header"},
+      {"header without CR LF", with(1009, "  "), "not match format", "header"},
+      {"header with LF CR", with(1009, "\n\r"), "not match format", "header"},
+      {"record numbered 3 where 2 is expected", with(rec * 2 + 6, "  3"), "missmatch map data",
+       "record 2:"},
+      {"letters in the record number", with(rec + 6, "A01"), "missmatch map data", "record 1:"},
+      {"record without CR LF", with(rec * 3 + 1009, "xx"), "not match format", "record 3 "},
+      {"a record one character short", one_short, "not match format", "record 5 "},
+      {"last record one character short", cut(good.size() - 1), "missmatch map data",
+       "record 200: the file ends after 199 of its 200 records"},
+      {"ends inside a record number", cut(rec * 7 + 8), "missmatch map data",
+       "record 7: the file ends after 6"},
+      {"binary garbage", garbage, "not match format", "header"},
+      {"binary garbage after a good header", good.substr(0, rec) + garbage, "missmatch map data",
+       "record 1:"},
   };
   for (const auto &c : cases) {
     dir_.write_file("data/564042.MEM", c.text);
@@ -198,6 +203,10 @@ TEST_F(GsiFile, EveryKindOfDamageShowsItsMessageAndAddsNothing) {
     ASSERT_EQ(g_host.messages.size(), 1u) << c.what;
     EXPECT_EQ(g_host.messages[0].kind, "error") << c.what;
     EXPECT_EQ(g_host.messages[0].line1, c.message) << c.what;
+    // The second line names the file and the record, so that one of a hundred can be found.
+    const std::string &line2 = g_host.messages[0].line2;
+    EXPECT_EQ(line2.rfind(dir_.path() + "data/564042.MEM: ", 0), 0u) << line2;
+    EXPECT_NE(line2.find(c.record), std::string::npos) << c.what << ": " << line2;
     EXPECT_EQ(ctx->samples_found, 0) << c.what;
   }
 }
@@ -221,20 +230,28 @@ TEST_F(GsiFile, ValueFieldsBelowZeroAddNothingAndBlanksAddZero) {
   }
 }
 
-TEST_F(GsiFile, PipeIsPassedOverSilentlyWithoutWaiting) {
+// Passed over as ever, but each with a warning of its own: a silent skip makes a wrong mesh
+// look right.
+TEST_F(GsiFile, PipeIsPassedOverWithAWarningWithoutWaiting) {
   ASSERT_EQ(mkfifo((dir_.path() + "564042.MEM").c_str(), 0644), 0);
   EXPECT_EQ(read_gsi_mem(ctx_.get()), RESULT_OK);
-  EXPECT_TRUE(g_host.messages.empty());
+  ASSERT_EQ(g_host.messages.size(), 1u);
+  EXPECT_EQ(g_host.messages[0].kind, "warning");
+  EXPECT_EQ(g_host.messages[0].line1, "mesh file skipped");
+  EXPECT_EQ(g_host.messages[0].line2,
+            dir_.path() + "564042.MEM: not a regular file (a pipe, device or folder)");
   EXPECT_EQ(ctx_->samples_found, 0);
 }
 
-TEST_F(GsiFile, UnopenableFileIsPassedOverSilently) {
+TEST_F(GsiFile, UnopenableFileIsPassedOverWithAWarning) {
   dir_.write_file("564042.MEM", MemFile().build());
   ASSERT_EQ(chmod((dir_.path() + "564042.MEM").c_str(), 0), 0);
   const bool ran = test_support::run_unprivileged(
       [&] {
         EXPECT_EQ(read_gsi_mem(ctx_.get()), RESULT_OK);
-        EXPECT_TRUE(g_host.messages.empty());
+        ASSERT_EQ(g_host.messages.size(), 1u);
+        EXPECT_EQ(g_host.messages[0].kind, "warning");
+        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "564042.MEM: Permission denied");
         EXPECT_EQ(ctx_->samples_found, 0);
       },
       dir_.path() + "564042.MEM");

@@ -1,9 +1,13 @@
 // The GTOPO30 tile reader: which tiles an area asks for, and grids bit for bit equal to the
 // sample-by-sample arithmetic.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,7 +192,11 @@ TEST_F(Gtopo30Run, TruncatedTileKeepsItsCompleteRowsAndTheRunGoesOn) {
 
   g_host = HostLog();
   EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
-  EXPECT_TRUE(g_host.messages.empty());
+  // Said, or the missing rows would pass for flat sea.
+  ASSERT_EQ(g_host.messages.size(), 1u);
+  EXPECT_EQ(g_host.messages[0].kind, "warning");
+  EXPECT_EQ(g_host.messages[0].line1, "file is cut short");
+  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E100N40.DEM: it holds 179 of its 6000 rows");
   EXPECT_TRUE(
       grids_identical(ctx_->grid_sum, ctx_->grid_count, ref->grid_sum, ref->grid_count, 30, 30));
   EXPECT_TRUE(
@@ -210,14 +218,43 @@ TEST_F(Gtopo30Run, TilesThatAreNotPlainFilesOfTheExactNameAreNotRead) {
   EXPECT_TRUE(g_host.messages.empty());
 }
 
-TEST_F(Gtopo30Run, TileThatIsAPipeIsToldAndPassedOverWithoutWaiting) {
-  set_area(ctx_.get(), 140.87111111111111, 38.220833333333333, 1, 1);
-  alloc_test_grids(ctx_.get());
-  ASSERT_EQ(mkfifo((dir_.path() + "E140N40.DEM").c_str(), 0644), 0);
-  EXPECT_EQ(read_gtopo30(ctx_.get()), RESULT_OK);
-  ASSERT_EQ(g_host.messages.size(), 1u);
-  EXPECT_EQ(g_host.messages[0].line1, "file not found");
-  EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+// A pipe would block the open for ever; a socket or a device is no tile either. Each is named
+// with what it is, and passed over.
+TEST_F(Gtopo30Run, TileThatIsNoPlainFileIsToldAndPassedOverWithoutWaiting) {
+  const std::string tile = dir_.path() + "E140N40.DEM";
+  const struct {
+    const char *what;
+    std::function<bool()> make;
+  } kinds[] = {
+      {"a pipe", [&] { return mkfifo(tile.c_str(), 0644) == 0; }},
+      {"a device", [&] { return symlink("/dev/zero", tile.c_str()) == 0; }},
+      {"a socket",
+       [&] {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (fd < 0 || tile.size() >= sizeof address.sun_path) return false;
+         std::memcpy(address.sun_path, tile.c_str(), tile.size() + 1);
+         const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+         close(fd);
+         return bound;
+       }},
+  };
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    unlink(tile.c_str());
+    ASSERT_TRUE(kind.make());
+    ContextPtr ctx = make_context();
+    copy_text(ctx->data_dir, sizeof ctx->data_dir, dir_.path().c_str());
+    set_area(ctx.get(), 140.87111111111111, 38.220833333333333, 1, 1);
+    alloc_test_grids(ctx.get());
+    g_host = HostLog();
+    EXPECT_EQ(read_gtopo30(ctx.get()), RESULT_OK);
+    ASSERT_EQ(g_host.messages.size(), 1u);
+    EXPECT_EQ(g_host.messages[0].line1, "file not found");
+    EXPECT_EQ(g_host.messages[0].line2, tile + ": not a regular file (a pipe, device or folder)");
+    EXPECT_EQ(ctx->samples_found, 0);
+  }
 }
 
 TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
@@ -231,7 +268,7 @@ TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
         ASSERT_EQ(g_host.messages.size(), 1u);
         EXPECT_EQ(g_host.messages[0].kind, "info");
         EXPECT_EQ(g_host.messages[0].line1, "file not found");
-        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM");
+        EXPECT_EQ(g_host.messages[0].line2, dir_.path() + "E140N40.DEM: Permission denied");
         EXPECT_EQ(ctx_->samples_found, 0);
       },
       dir_.path() + "E140N40.DEM");

@@ -31,6 +31,9 @@ void info(const char *a, const char *b) {
 void error(const char *a, const char *b) {
   record("error", a, b);
 }
+void warning(const char *a, const char *b) {
+  record("warning", a, b);
+}
 
 void monitor_init(void *, unsigned total) {
   g_host.monitor_inits++;
@@ -49,7 +52,7 @@ LWMonitor *monitor_create(const char *, const char *) {
   return &g_monitor;
 }
 LWMonitorFuncs g_monitor_funcs = {monitor_create, nullptr};
-LWMessageFuncs g_message_funcs = {info, error, nullptr};
+LWMessageFuncs g_message_funcs = {info, error, warning};
 
 int key_state(int vk) {
   if (g_ctx != nullptr) g_host.polls.emplace_back(g_ctx->file_path);

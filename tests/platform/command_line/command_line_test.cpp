@@ -3,6 +3,7 @@
 // --version answer on standard output. A program is a row of `kPrograms`; its cases are
 // rows of the table below.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,10 @@ class CommandLines : public ::testing::Test {
       std::ofstream(d + "/" + file) << "";
     }
     std::ofstream(d + "/script.txt") << "run\npress Cancel\n";
+    // Pipes nobody writes to, where a module and a disc image are looked for.
+    fs::create_directories(d + "/fifo-isos");
+    mkfifo((d + "/fifo.so").c_str(), 0644);
+    mkfifo((d + "/fifo-isos/other.iso").c_str(), 0644);
     // Links back to their own folder: a look that does not remember where it has been
     // visits 16^6 folders.
     fs::create_directories(d + "/loop");
@@ -100,6 +105,7 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
 
       /* --- modeler import --- */
       {"modeler import", "--help", 0, "Exit codes:\n  0  done"},
+      {"modeler import", "--help", 0, "\n  5  out of memory"},
       {"modeler import", "--version", 0, "modeler import 1."},
       {"modeler import", "--type gtopo30 --dir tiles" + kArea, 2, "--save is required"},
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.obj --frob", 2,
@@ -213,6 +219,24 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
   }
   EXPECT_EQ(test_support::read_file(dir_->path() + "/kept.obj"), kept);
   EXPECT_FALSE(fs::exists(dir_->path() + "/x.obj"));
+}
+
+// A FIFO is never opened as a module or a disc image: the open would wait for a writer for
+// ever. `timeout` only keeps a regression from hanging the suite.
+TEST_F(CommandLines, AFifoWhereAFileIsExpectedIsRefusedWithoutWaiting) {
+  const Case cases[] = {
+      {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.obj --module fifo.so", 3,
+       "cannot load module fifo.so: not a regular file"},
+      {"vistamap-batch", "--folder fifo-isos --type gsi --output x.raw", 1,
+       "No mesh file was read"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const test_support::ProcessResult r = test_support::run_process(
+        "timeout 120 " + program(c.program).command + " " + c.args, dir_->path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

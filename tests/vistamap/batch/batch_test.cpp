@@ -57,6 +57,8 @@ TEST(VistamapBatch, GsiDiscsAreAnsweredInTurn) {
   std::vector<uint8_t> image = read_bytes(dir / "gsi.raw");
   ASSERT_EQ(image.size(), 16777216u);
   EXPECT_EQ(image[1986 * 4096 + 1807], 1 + 17);  // 200 m: the south-west corner of 5339
+  EXPECT_EQ(fs::read_symlink(dir / "drive").string(), dir / "discs/50M1")
+      << "the user's link points where it did";
 
   // Every disc skipped: nothing made, and nothing written.
   run = run_batch({"--folder", dir / "drive/DATA", "--type", "GSI MEM", "--output",
@@ -93,6 +95,9 @@ TEST(VistamapBatch, CommandLines) {
        EXIT_INPUT_ERROR,
        "--folder " + dir / "missing" + ": No such file or directory"},
       {{"--folder", dir / "a-file", "--type", "gsi"}, EXIT_INPUT_ERROR, "not a folder"},
+      {{"--folder", tiles, "--type", "gtopo30", "--output", ""},
+       EXIT_USAGE,
+       "--output: an empty file name"},
       {{"--folder", tiles, "--type", "gtopo30", "--output", dir / "no/such/x.raw"},
        EXIT_OUTPUT_ERROR,
        "--output " + dir / "no/such/x.raw" + ": no folder"},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -234,7 +235,8 @@ press OK
   const Outcome o = test_support::run_process(
       "ulimit -v 1000000 && '" + kBin + "/modeler' --batch script.txt", dir_.path());
   ASSERT_TRUE(o.exited);
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "error: Memory Allocate Error.\n");
-  EXPECT_EQ(o.out, "run 1: 0 points, 0 polygons\n");
+  // Said by the plug-in, and by the exit status of its own.
+  EXPECT_EQ(o.status, EXIT_OUT_OF_MEMORY) << o.err;
+  EXPECT_EQ(o.err.rfind("error: Memory Allocate Error.\nmodeler: out of memory: ", 0), 0u) << o.err;
+  EXPECT_EQ(o.out, "");
 }

@@ -597,6 +597,24 @@ TEST_F(WindowedHost, TheViewShowsTheImportedAreaAndFollowsTheMouse) {
     EXPECT_LT(v.mesh_bottom, v.h - 1) << size[0] << " x " << size[1];
   }
 
+  /* --- Squeezed to one pixel and back: the view still takes the mesh, without a word --- */
+  sh("xdotool windowsize " + main_window + " 1 1");
+  // The toolkit may put its least size back at once; a frame at one pixel is then never drawn
+  // and the check below only weakens.
+  wait_until([&] { return screenshot(main_window, &shot) && shot.w < 440; }, 3000);
+  sleep_ms(300);
+  sh("xdotool windowsize " + main_window + " 900 600");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
+  const size_t before_e = read_file(dir_ + "/out.txt").size();
+  key("e");
+  EXPECT_TRUE(wait_until(
+      [&] { return read_file(dir_ + "/out.txt").find("heights x", before_e) != std::string::npos; },
+      20000))
+      << read_file(dir_ + "/out.txt");
+  ASSERT_TRUE(settled_screenshot(main_window, &shot));
+  EXPECT_EQ(read_file(dir_ + "/out.txt").find("could not take the mesh"), std::string::npos)
+      << read_file(dir_ + "/out.txt");
+
   /* --- Save... to a typed full path; the status line names it --- */
   const std::string saved = dir_ + "/meshes/terrain.obj";
   ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/meshes'").c_str()), 0);
