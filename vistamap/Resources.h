@@ -15,7 +15,10 @@ enum {
   IDS_PREVIEW_GTOPO30 = 65339,
   IDS_DISC_NOT_FOUND = 65340,
   IDS_NO_MESH_FILE = 65341,
-  IDS_NO_TILE = 65342
+  IDS_NO_TILE = 65342,
+  IDS_PREVIEW_GDAL = 65343,
+  IDS_NO_GDAL = 65344,
+  IDS_REF_NOT_REPLACED = 65345
 };
 
 const std::map<int, std::string> &VistamapStrings();

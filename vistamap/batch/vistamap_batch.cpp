@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formats/preview_file.h"
+#include "formats/preview_raster.h"
 #include "forms/forms.h"
 #include "forms/headless.h"
 #include "platform/command_line.h"
@@ -238,8 +239,8 @@ const char kDescription[] =
     "Builds the 4096 x 4096 preview map that Orogena's map canvas shows, from a whole data\n"
     "set: the 33 GTOPO30 tiles found anywhere below a folder (\"USGS DEM\"), or the three discs\n"
     "of the GSI 50 m mesh set (\"GSI MEM\"), mounted anywhere or kept as ISO 9660 images\n"
-    "(volume labels 50M1, 50M2, 50M3) in the folder. It runs Vistamap's own window without\n"
-    "showing it.";
+    "(volume labels 50M1, 50M2, 50M3) in the folder, or every elevation raster GDAL reads\n"
+    "below a folder (\"GDAL RASTER\"). It runs Vistamap's own window without showing it.";
 
 const char kFooter[] =
     "Disc answers (--discs), one per prompt in turn: ok, cancel, or ok:DISC (put DISC into the\n"
@@ -248,6 +249,7 @@ const char kFooter[] =
     "Examples:\n"
     "  vistamap-batch --folder ~/gtopo30 --type \"USGS DEM\"\n"
     "  vistamap-batch --folder ~/gsi-isos --type gsi --output=/tmp/DEMPrev_MEM50.raw\n"
+    "  vistamap-batch --folder ~/lidar --type raster\n"
     "  vistamap-batch --folder /media/$USER/50M1/DATA --type gsi --discs ok,ok,cancel -q\n"
     "\n";
 
@@ -263,7 +265,9 @@ int main(int argc, char **argv) {
   cli.add_option("--folder", folder, "the data folder: tiles below it, or a disc or disc images")
       ->required()
       ->type_name("DIR");
-  cli.add_option("--type", type, "the data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
+  cli.add_option("--type", type,
+                 "the data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30), \"GDAL RASTER\" "
+                 "(or raster)")
       ->required()
       ->type_name("TYPE")
       ->transform(
@@ -271,13 +275,16 @@ int main(int argc, char **argv) {
             const std::string key = LowerASCII(value);
             if (key == "gsi mem" || key == "gsi") return std::string("GSI MEM");
             if (key == "usgs dem" || key == "gtopo30") return std::string("USGS DEM");
+            if (key == "gdal raster" || key == "raster") return std::string("GDAL RASTER");
             throw CLI::ValidationError("\"" + value +
-                                       "\" is not a data type: \"GSI MEM\" or \"USGS DEM\"");
+                                       "\" is not a data type: \"GSI MEM\", \"USGS DEM\" or "
+                                       "\"GDAL RASTER\"");
           },
           "", "");
   cli.add_option("--output", output,
-                 "the preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
-                 "current folder); \".raw\" is added to a name without extension")
+                 "the preview file (default: DEMPrev_MEM50.raw, DEMPrev_GTOPO30.raw or "
+                 "DEMPrev_GDAL.raw in the current folder); \".raw\" is added to a name without "
+                 "extension; a GDAL RASTER preview's geo-reference goes beside it, as .ref")
       ->type_name("FILE");
   cli.add_option("--discs", answers, "answers to the disc prompts, separated by commas")
       ->type_name("ANSWERS")
@@ -312,7 +319,10 @@ int main(int argc, char **argv) {
   }
   // Typed into the dialog whole, so that a relative name means the current folder, not the
   // folder the dialog opens in.
-  if (output.empty()) output = type == "USGS DEM" ? PREVIEW_NAME_GTOPO30 : PREVIEW_NAME_MEM50;
+  if (output.empty())
+    output = type == "USGS DEM"      ? PREVIEW_NAME_GTOPO30
+             : type == "GDAL RASTER" ? PREVIEW_NAME_GDAL
+                                     : PREVIEW_NAME_MEM50;
   output = absolute(output);
   const std::string out_folder = ExtractFolderPart(output);
   if (stat(out_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -346,7 +356,9 @@ int main(int argc, char **argv) {
 
     try {
       Type(*Form1->edtDEM, folder);
-      Click(type == "USGS DEM" ? static_cast<TControl &>(*Form1->RadioGTOPO30) : *Form1->RadioDEM);
+      Click(type == "USGS DEM"      ? static_cast<TControl &>(*Form1->RadioGTOPO30)
+            : type == "GDAL RASTER" ? static_cast<TControl &>(*Form1->RadioGDAL)
+                                    : *Form1->RadioDEM);
       Click(*Form1->btnBrowse);
       if (Form1->PreviewPath != Form1->SaveDialog->Complete(output)) {
         fprintf(stderr, "vistamap-batch: --output %s: the save dialog did not take it\n",
@@ -363,6 +375,13 @@ int main(int argc, char **argv) {
     if (user.closing.empty()) {
       fprintf(stderr, "vistamap-batch: the build ended without a closing message\n");
     } else {
+      // Boxes before the closing one: the files a raster build skipped.
+      for (size_t i = 0; i + 1 < user.closing.size(); ++i) {
+        std::string text = user.closing[i].text;
+        for (char &c : text)
+          if (c == '\r') c = '\n';
+        fprintf(stderr, "vistamap-batch: warning: %s\n", text.c_str());
+      }
       const MessageRequest &last = user.closing.back();
       std::string text = last.text;
       for (char &c : text)
@@ -388,6 +407,14 @@ int main(int argc, char **argv) {
         if (!quiet) {
           printf("%s\n", text.c_str());
           fprintf(stderr, "preview: %s\n", Form1->PreviewPath.c_str());
+          if (type == "GDAL RASTER") {
+            const PreviewRasterRef &ref = Form1->RasterRef;
+            fprintf(stderr,
+                    "geo-reference: %s\n  extent %.6f W..E %.6f, %.6f S..N %.6f degrees; heights "
+                    "%.2f to %.2f m\n",
+                    RasterPreviewRefPathOf(Form1->PreviewPath).c_str(), ref.west, ref.east,
+                    ref.south, ref.north, ref.low, ref.high);
+          }
         }
       }
     }
