@@ -59,18 +59,18 @@ TForm1::TForm1() : TForm("Form1") {
   // The radio buttons lie over the group box but belong to the window.
   RadioDEM = Make<TRadioButton>("RadioDEM");
   // Three in the box's one row: each as wide as its caption needs.
-  RadioDEM->SetBounds(24, 120, 76, 17);
+  RadioDEM->SetBounds(20, 120, 76, 17);
   RadioDEM->SetCaption("GSI MEM");
   RadioDEM->SetChecked(true);
   RadioDEM->OnClick = [this](TObject *sender) { RadioDEMClick(sender); };
 
   RadioGTOPO30 = Make<TRadioButton>("RadioGTOPO30");
-  RadioGTOPO30->SetBounds(102, 120, 84, 17);
+  RadioGTOPO30->SetBounds(96, 120, 84, 17);
   RadioGTOPO30->SetCaption("USGS DEM");
   RadioGTOPO30->OnClick = [this](TObject *sender) { RadioGTOPO30Click(sender); };
 
   RadioGDAL = Make<TRadioButton>("RadioGDAL");
-  RadioGDAL->SetBounds(188, 120, 92, 17);
+  RadioGDAL->SetBounds(180, 120, 100, 17);
   RadioGDAL->SetCaption("GDAL RASTER");
   RadioGDAL->OnClick = [this](TObject *sender) { RadioGDALClick(sender); };
 
