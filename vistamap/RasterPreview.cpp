@@ -240,6 +240,31 @@ GDALRasterBandH finest_enough(GDALRasterBandH band, int cols, int rows) {
   return best;
 }
 
+// A level read whole, block by block straight into the caller's buffer of floats: through
+// GDAL's block cache every block of a mosaic would be fresh memory, dear to touch, kept until
+// the cache is full.
+bool read_whole(GDALRasterBandH band, float *out) {
+  const int w = GDALGetRasterBandXSize(band), h = GDALGetRasterBandYSize(band);
+  int bx = 0, by = 0;
+  GDALGetBlockSize(band, &bx, &by);
+  const GDALDataType type = GDALGetRasterDataType(band);
+  const int size = GDALGetDataTypeSizeBytes(type);
+  if (bx <= 0 || by <= 0 || size <= 0) return false;
+  thread_local std::vector<uint8_t> block;
+  block.resize(static_cast<size_t>(bx) * by * size);
+  for (int j = 0; j * by < h; j++) {
+    for (int i = 0; i * bx < w; i++) {
+      if (GDALReadBlock(band, i, j, block.data()) != CE_None) return false;
+      const int cols = std::min(bx, w - i * bx), rows = std::min(by, h - j * by);
+      for (int y = 0; y < rows; y++)
+        GDALCopyWords64(block.data() + static_cast<size_t>(y) * bx * size, type, size,
+                        out + static_cast<size_t>(j * by + y) * w + static_cast<size_t>(i) * bx,
+                        GDT_Float32, sizeof(float), cols);
+    }
+  }
+  return true;
+}
+
 const int kLattice = 16;  // preview pixels between exactly transformed points
 
 void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool> *stop) {
@@ -273,12 +298,25 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
 
   /* --- Read it about as fine as the preview, from an overview where one is fine enough --- */
   const int xs = GDALGetRasterXSize(ds.h), ys = GDALGetRasterYSize(ds.h);
-  const int bw = std::clamp(r.cols, 1, xs), bh = std::clamp(r.rows, 1, ys);
+  int bw = std::clamp(r.cols, 1, xs), bh = std::clamp(r.rows, 1, ys);
   GDALRasterBandH band = GDALGetRasterBand(ds.h, 1);
   GDALRasterBandH from = finest_enough(band, bw, bh);
-  std::vector<float> buffer(static_cast<size_t>(bw) * bh);
-  if (GDALRasterIO(from, GF_Read, 0, 0, GDALGetRasterBandXSize(from), GDALGetRasterBandYSize(from),
-                   buffer.data(), bw, bh, GDT_Float32, 0, 0) != CE_None) {
+  const int fw = GDALGetRasterBandXSize(from), fh = GDALGetRasterBandYSize(from);
+  // A level not much larger than the buffer is read whole, sample for sample, and decimated
+  // below: GDAL copies whole blocks then, where a decimating read looks blocks up row by row
+  // under its cache's lock, which several threads reading at once wait on.
+  if (static_cast<double>(fw) * fh <= 4.0 * bw * bh) {
+    bw = fw;
+    bh = fh;
+  }
+  // One buffer a thread, kept from raster to raster: fresh pages are dear to touch, and a
+  // mosaic's tiles all want about the same size.
+  thread_local std::vector<float> buffer;
+  buffer.resize(static_cast<size_t>(bw) * bh);
+  const bool read = bw == fw && bh == fh ? read_whole(from, buffer.data())
+                                         : GDALRasterIO(from, GF_Read, 0, 0, fw, fh, buffer.data(),
+                                                        bw, bh, GDT_Float32, 0, 0) == CE_None;
+  if (!read) {
     r.usable = false;
     r.skipped = last_error("it cannot be read");
     return;
@@ -320,30 +358,36 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
   }
 
   r.metres.assign(static_cast<size_t>(r.cols) * r.rows, std::numeric_limits<float>::quiet_NaN());
+  std::vector<double> row_x(static_cast<size_t>(lc)), row_y(static_cast<size_t>(lc));
   for (int y = 0; y < r.rows; y++) {
+    // The lattice's two rows around this one, blended into one row of points.
     const int j = y / kLattice;
     const int y_a = j * kLattice, y_b = std::min((j + 1) * kLattice, r.rows - 1);
     const double v = y_b > y_a ? static_cast<double>(y - y_a) / (y_b - y_a) : 0.0;
-    for (int x = 0; x < r.cols; x++) {
-      const int i = x / kLattice;
-      const int x_a = i * kLattice, x_b = std::min((i + 1) * kLattice, r.cols - 1);
-      const double u = x_b > x_a ? static_cast<double>(x - x_a) / (x_b - x_a) : 0.0;
-      const size_t k00 = static_cast<size_t>(j) * lc + i, k10 = k00 + 1, k01 = k00 + lc,
-                   k11 = k01 + 1;
-      const double sx =
-          (px[k00] * (1 - u) + px[k10] * u) * (1 - v) + (px[k01] * (1 - u) + px[k11] * u) * v;
-      const double sy =
-          (py[k00] * (1 - u) + py[k10] * u) * (1 - v) + (py[k01] * (1 - u) + py[k11] * u) * v;
-      if (!(sx >= 0.0 && sx < xs && sy >= 0.0 && sy < ys)) continue;  // NaN too
-      const int bx = std::min(static_cast<int>(sx * bw / xs), bw - 1);
-      const int by = std::min(static_cast<int>(sy * bh / ys), bh - 1);
-      const float sample = buffer[static_cast<size_t>(by) * bw + bx];
-      if (std::isnan(sample) || (has_nodata && sample == nodata_f)) continue;
-      const double metres = (sample * scale + offset) * to_metres;
-      if (!std::isfinite(metres)) continue;
-      r.metres[static_cast<size_t>(y) * r.cols + x] = static_cast<float>(metres);
-      r.low = std::min(r.low, metres);
-      r.high = std::max(r.high, metres);
+    for (int i = 0; i < lc; i++) {
+      const size_t above = static_cast<size_t>(j) * lc + i, below = above + lc;
+      row_x[i] = px[above] * (1 - v) + px[below] * v;
+      row_y[i] = py[above] * (1 - v) + py[below] * v;
+    }
+    float *out = r.metres.data() + static_cast<size_t>(y) * r.cols;
+    for (int i = 0; i * kLattice < r.cols; i++) {
+      const int x_a = i * kLattice, x_end = std::min(x_a + kLattice, r.cols);
+      const int x_b = std::min(x_a + kLattice, r.cols - 1);
+      const double span = x_b > x_a ? x_b - x_a : 1;
+      const double dx = (row_x[i + 1] - row_x[i]) / span, dy = (row_y[i + 1] - row_y[i]) / span;
+      for (int x = x_a; x < x_end; x++) {
+        const double sx = row_x[i] + dx * (x - x_a), sy = row_y[i] + dy * (x - x_a);
+        if (!(sx >= 0.0 && sx < xs && sy >= 0.0 && sy < ys)) continue;  // NaN too
+        const int bx = std::min(static_cast<int>(sx * bw / xs), bw - 1);
+        const int by = std::min(static_cast<int>(sy * bh / ys), bh - 1);
+        const float sample = buffer[static_cast<size_t>(by) * bw + bx];
+        if (std::isnan(sample) || (has_nodata && sample == nodata_f)) continue;
+        const double metres = (sample * scale + offset) * to_metres;
+        if (!std::isfinite(metres)) continue;
+        out[x] = static_cast<float>(metres);
+        if (metres < r.low) r.low = metres;
+        if (metres > r.high) r.high = metres;
+      }
     }
   }
 }
@@ -391,7 +435,6 @@ void run_jobs(int count, const RasterPreviewOptions &options, int progress_from,
 RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image,
                                        const RasterPreviewOptions &options) {
   RasterPreviewResult result;
-  memset(image, 0, PREVIEW_BYTES);
   register_gdal();
   auto stopped = [&] { return options.stop != nullptr && *options.stop; };
 
@@ -462,16 +505,22 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
   }
   ref.low = low;
   ref.high = high;
-  for (const Raster &r : rasters) {
-    if (!r.usable || r.metres.empty()) continue;
-    ++result.rasters;
-    for (int y = 0; y < r.rows; y++) {
-      uint8_t *out = image + preview_offset(r.row0 + y, r.col0);
-      const float *in = r.metres.data() + static_cast<size_t>(y) * r.cols;
-      for (int x = 0; x < r.cols; x++)
-        if (!std::isnan(in[x])) out[x] = preview_raster_class(&ref, 1, in[x]);
+  // Bands of image rows, each on one thread, the rasters in order within it: later rasters
+  // over earlier ones, and no two threads on one byte.
+  const int band_rows = 64;
+  run_jobs(PREVIEW_SIDE / band_rows, options, 100, 100, [&](int band) {
+    const int first = band * band_rows, end = first + band_rows;
+    for (const Raster &r : rasters) {
+      if (!r.usable || r.metres.empty()) continue;
+      for (int row = std::max(first, r.row0); row < std::min(end, r.row0 + r.rows); row++) {
+        uint8_t *out = image + preview_offset(row, r.col0);
+        const float *in = r.metres.data() + static_cast<size_t>(row - r.row0) * r.cols;
+        for (int x = 0; x < r.cols; x++)
+          if (!std::isnan(in[x])) out[x] = preview_raster_class(&ref, 1, in[x]);
+      }
     }
-  }
+  });
+  for (const Raster &r : rasters) result.rasters += r.usable && !r.metres.empty();
   result.ref = ref;
   result.made = true;
   return result;

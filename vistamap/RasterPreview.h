@@ -52,8 +52,9 @@ struct RasterPreviewResult {
   std::string nothing;                // why nothing was made, when made is false and not stopped
 };
 
-// Fills image (PREVIEW_BYTES bytes, all of it) from the rasters below folder. Throws nothing;
-// everything that goes wrong is in the result.
+// Draws the rasters below folder into image, PREVIEW_BYTES bytes that must come zeroed (as
+// calloc gives them: only pixels with data are written, so the pages of empty rows are never
+// touched). Throws nothing; everything that goes wrong is in the result.
 RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image,
                                        const RasterPreviewOptions &options);
 

@@ -17,7 +17,7 @@ using namespace rastertest;
 namespace {
 
 std::vector<uint8_t> new_image() {
-  return std::vector<uint8_t>(PREVIEW_BYTES, 0xEE);
+  return std::vector<uint8_t>(PREVIEW_BYTES, 0);
 }
 
 int pixel(const std::vector<uint8_t> &image, const PreviewRasterRef &ref, double lon, double lat) {
