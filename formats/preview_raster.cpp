@@ -72,6 +72,7 @@ int preview_raster_ref_make(double west, double south, double east, double north
   r.window_north = (south + north) * 0.5 + side * 0.5;
   r.low = low;
   r.high = high;
+  r.image_check = 0;
   if (!sound(&r)) return PREVIEW_REF_BAD_VALUES;
   *ref = r;
   return PREVIEW_REF_OK;
@@ -79,13 +80,37 @@ int preview_raster_ref_make(double west, double south, double east, double north
 
 /* ---- Bytes ------------------------------------------------------------------------------- */
 
-static uint32_t crc32_of(const uint8_t *bytes, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; i++) {
-    crc ^= bytes[i];
-    for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// A table a byte: the image check runs over 256 KiB at every activation.
+static const uint32_t *crc_table(void) {
+  static uint32_t table[256];
+  static int made;
+  if (!made) {
+    for (uint32_t n = 0; n < 256; n++) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      table[n] = c;
+    }
+    made = 1;
   }
-  return crc ^ 0xFFFFFFFFu;
+  return table;
+}
+
+uint32_t preview_raster_crc32(uint32_t crc, const uint8_t *bytes, size_t n) {
+  const uint32_t *table = crc_table();
+  crc = ~crc;
+  for (size_t i = 0; i < n; i++) crc = table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
+  return ~crc;
+}
+
+static uint32_t crc32_of(const uint8_t *bytes, size_t size) {
+  return preview_raster_crc32(0, bytes, size);
+}
+
+uint32_t preview_raster_image_check(const uint8_t *image) {
+  uint32_t crc = 0;
+  for (long row = 0; row < PREVIEW_SIDE; row += PREVIEW_REF_CHECK_ROW_STEP)
+    crc = preview_raster_crc32(crc, image + preview_offset(row, 0), PREVIEW_SIDE);
+  return crc;
 }
 
 static void put_u32(uint8_t *at, uint32_t v) {
@@ -126,18 +151,20 @@ void preview_raster_ref_encode(const PreviewRasterRef *ref, uint8_t bytes[PREVIE
   memcpy(bytes, ref_magic, sizeof ref_magic);
   put_u32(bytes + 8, PREVIEW_REF_VERSION);
   for (int i = 0; i < 9; i++) put_f64(bytes + 12 + 8 * i, *f[i]);
-  put_u32(bytes + 84, crc32_of(bytes, 84));
+  put_u32(bytes + 84, ref->image_check);
+  put_u32(bytes + 88, crc32_of(bytes, 88));
 }
 
 int preview_raster_ref_decode(const uint8_t *bytes, size_t size, PreviewRasterRef *ref) {
   if (bytes == nullptr || size != PREVIEW_REF_BYTES) return PREVIEW_REF_BAD_SIZE;
   if (memcmp(bytes, ref_magic, sizeof ref_magic) != 0) return PREVIEW_REF_BAD_MAGIC;
   if (get_u32(bytes + 8) != PREVIEW_REF_VERSION) return PREVIEW_REF_BAD_VERSION;
-  if (get_u32(bytes + 84) != crc32_of(bytes, 84)) return PREVIEW_REF_BAD_CHECKSUM;
+  if (get_u32(bytes + 88) != crc32_of(bytes, 88)) return PREVIEW_REF_BAD_CHECKSUM;
   PreviewRasterRef r;
   double *f[9];
   fields(&r, f);
   for (int i = 0; i < 9; i++) *f[i] = get_f64(bytes + 12 + 8 * i);
+  r.image_check = get_u32(bytes + 84);
   if (!sound(&r)) return PREVIEW_REF_BAD_VALUES;
   *ref = r;
   return PREVIEW_REF_OK;
@@ -148,13 +175,15 @@ const char *preview_raster_ref_problem(int code) {
     case PREVIEW_REF_OK:
       return "it is sound";
     case PREVIEW_REF_BAD_SIZE:
-      return "it is not 88 bytes long";
+      return "it is not 92 bytes long";
     case PREVIEW_REF_BAD_MAGIC:
       return "it is not a preview geo-reference";
     case PREVIEW_REF_BAD_VERSION:
       return "it is of a version this program does not know";
     case PREVIEW_REF_BAD_CHECKSUM:
       return "its check sum is wrong (the file is damaged)";
+    case PREVIEW_REF_OTHER_IMAGE:
+      return "it belongs to another image (copy both files together)";
     default:
       return "its extent, window or heights are impossible";
   }

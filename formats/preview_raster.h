@@ -29,17 +29,24 @@
  *   60   8  step           degrees per pixel, rows and columns
  *   68   8  low            metres: the data set's lowest and highest valid sample
  *   76   8  high
- *   84   4  CRC-32 (ISO-HDLC, as zlib's crc32) of bytes 0..83, uint32
+ *   84   4  image_check    uint32: the CRC-32 of the image's rows 0, 64, 128, ... 4032, in turn
+ *   88   4  CRC-32 (ISO-HDLC, as zlib's crc32) of bytes 0..87, uint32
  * A reader takes the file whole or not at all: preview_raster_ref_decode() refuses any other
  * size, magic or version, a wrong check sum, a value that is not finite, an empty or inverted
  * extent, latitudes beyond +-90, a window that does not hold the extent, inverted heights.
+ * The image check ties the sidecar to its image: an image copied without its sidecar, beside
+ * the sidecar of another, is refused instead of being shown at the other's place. Reading 64
+ * rows costs next to nothing; a new data set's image differs in them (its extent alone moves
+ * every row).
  *
  * How to use it:
  *   writer: preview_raster_ref_make(w, s, e, n, low, high, &ref);
  *           image[preview_offset(r, c)] = preview_raster_class(&ref, has_data, metres);
- *           preview_raster_ref_encode(&ref, bytes), write bytes;
+ *           ref.image_check = preview_raster_image_check(image); preview_raster_ref_encode(&ref,
+ *           bytes), write bytes;
  *   reader: read the file, preview_raster_ref_decode(bytes, size, &ref), and on failure show
- *           preview_raster_ref_problem(code);
+ *           preview_raster_ref_problem(code); then the image's check rows through
+ *           preview_raster_crc32() against ref.image_check (PREVIEW_REF_OTHER_IMAGE);
  *   geometry: preview_raster_col_to_lon(&ref, col), preview_raster_row_to_lat(&ref, row), back.
  */
 #ifndef FORMATS_PREVIEW_RASTER_H
@@ -57,7 +64,9 @@ extern "C" {
 #define PREVIEW_NAME_GDAL "DEMPrev_GDAL.raw"
 #define PREVIEW_REF_NAME_GDAL "DEMPrev_GDAL.ref"
 
-#define PREVIEW_REF_BYTES 88
+#define PREVIEW_REF_BYTES 92
+/* Rows 0, 64, ... of the image go into its check. */
+#define PREVIEW_REF_CHECK_ROW_STEP 64
 #define PREVIEW_REF_VERSION 1u
 /* The narrowest window, degrees (about 3 m): a data set of one sample still gets a map. */
 #define PREVIEW_RASTER_MIN_SIDE 0.0000277777777777777778
@@ -68,6 +77,7 @@ typedef struct PreviewRasterRef {
   double west, south, east, north;        /* the data set's extent, degrees */
   double window_west, window_north, step; /* column 0's west edge, row 0's north edge, deg/px */
   double low, high;                       /* the data set's height range, metres */
+  uint32_t image_check;                   /* see above */
 } PreviewRasterRef;
 
 /* Why a sidecar was refused; 0 is a good one. */
@@ -77,12 +87,13 @@ enum {
   PREVIEW_REF_BAD_MAGIC,
   PREVIEW_REF_BAD_VERSION,
   PREVIEW_REF_BAD_CHECKSUM,
-  PREVIEW_REF_BAD_VALUES
+  PREVIEW_REF_BAD_VALUES,
+  PREVIEW_REF_OTHER_IMAGE /* sound, but made for another image (found by the reader) */
 };
 
 /* The reference of a data set of this extent and height range: the window centred on the
  * extent as described above. 0, or PREVIEW_REF_BAD_VALUES (ref untouched) for an extent or
- * range that preview_raster_ref_decode() would refuse. */
+ * range that preview_raster_ref_decode() would refuse. The image check is left 0. */
 int preview_raster_ref_make(double west, double south, double east, double north, double low,
                             double high, PreviewRasterRef *ref);
 
@@ -91,6 +102,12 @@ void preview_raster_ref_encode(const PreviewRasterRef *ref, uint8_t bytes[PREVIE
 
 /* The reference in `size` bytes: PREVIEW_REF_OK and *ref set, or the reason, *ref untouched. */
 int preview_raster_ref_decode(const uint8_t *bytes, size_t size, PreviewRasterRef *ref);
+
+/* CRC-32 (as zlib's crc32: start from 0, feed on) of n bytes after crc. */
+uint32_t preview_raster_crc32(uint32_t crc, const uint8_t *bytes, size_t n);
+
+/* The image check of a whole image of PREVIEW_BYTES bytes. */
+uint32_t preview_raster_image_check(const uint8_t *image);
 
 /* A short text for a decode result ("its check sum is wrong"), never null. */
 const char *preview_raster_ref_problem(int code);

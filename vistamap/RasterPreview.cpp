@@ -521,6 +521,7 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
     }
   });
   for (const Raster &r : rasters) result.rasters += r.usable && !r.metres.empty();
+  ref.image_check = preview_raster_image_check(image);
   result.ref = ref;
   result.made = true;
   return result;

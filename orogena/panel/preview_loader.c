@@ -129,10 +129,17 @@ static void read_raster_ref(PreviewSlot *slot) {
   slot->ref_problem = 0;
   slot->ref_told = 0;
   if (!slot->loaded) return;  // no image: silent, as for the other data types
-  const int code = read_ref(PREVIEW_REF_PATH_GDAL, &slot->ref);
+  int code = read_ref(PREVIEW_REF_PATH_GDAL, &slot->ref);
   if (code == PREVIEW_REF_OK) {
-    slot->ref_sound = 1;
-    return;
+    // The sidecar must be the one made with this image.
+    uint32_t crc = 0;
+    for (int row = 0; row < PREVIEW_SIDE; row += PREVIEW_REF_CHECK_ROW_STEP)
+      crc = preview_raster_crc32(crc, preview_row(slot, row), PREVIEW_SIDE);
+    if (crc == slot->ref.image_check) {
+      slot->ref_sound = 1;
+      return;
+    }
+    code = PREVIEW_REF_OTHER_IMAGE;
   }
   slot->ref_problem = code;
   slot->loaded = 0;

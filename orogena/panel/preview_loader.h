@@ -30,11 +30,12 @@
  *
  * Slot 2 "GDAL RASTER" comes from "./DEMPrev_GDAL.raw" with its geo-reference in
  * "./DEMPrev_GDAL.ref" (formats/preview_raster.h), read at the activation into the slot's
- * `ref`. A whole image whose sidecar is missing or refused is not loaded: `ref_problem` then
- * says why (PREVIEW_REF_MISSING or the decoder's code) and the map canvas tells the user once a
- * run. `ref_sound` is 1 exactly when `ref` holds a sound geo-reference. Opening one file drives a
- * "Read data" monitor of 4096 steps, one for each whole row the file holds. The view state in the
- * slots (zoom, scroll, band) is never touched here.
+ * `ref`, with the image's check rows read to see that the sidecar is this image's. A whole
+ * image whose sidecar is missing, refused or another image's is not loaded: `ref_problem` then
+ * says why (PREVIEW_REF_MISSING, the decoder's code or PREVIEW_REF_OTHER_IMAGE) and the map canvas
+ * tells the user once a run. `ref_sound` is 1 exactly when `ref` holds a sound geo-reference.
+ * Opening one file drives a "Read data" monitor of 4096 steps, one for each whole row the file
+ * holds. The view state in the slots (zoom, scroll, band) is never touched here.
  */
 #ifndef OROGENA_PANEL_PREVIEW_LOADER_H
 #define OROGENA_PANEL_PREVIEW_LOADER_H

@@ -17,6 +17,16 @@ PreviewRasterRef made(double w, double s, double e, double n, double low, double
   return ref;
 }
 
+// Field by field: the record has padding after its last field.
+void expect_same(const PreviewRasterRef &a, const PreviewRasterRef &b) {
+  const double da[] = {a.west,         a.south, a.east, a.north, a.window_west,
+                       a.window_north, a.step,  a.low,  a.high};
+  const double db[] = {b.west,         b.south, b.east, b.north, b.window_west,
+                       b.window_north, b.step,  b.low,  b.high};
+  EXPECT_EQ(memcmp(da, db, sizeof da), 0);
+  EXPECT_EQ(a.image_check, b.image_check);
+}
+
 std::vector<uint8_t> encoded(const PreviewRasterRef &ref) {
   std::vector<uint8_t> bytes(PREVIEW_REF_BYTES);
   preview_raster_ref_encode(&ref, bytes.data());
@@ -84,12 +94,13 @@ TEST(PreviewRaster, MakerRefusesWhatTheDecoderWould) {
 
 TEST(PreviewRaster, SidecarRoundTripsBitForBit) {
   PreviewRasterRef ref = made(-122.51, 37.7, -122.35, 37.83, -12.25, 284.5);
+  ref.image_check = 0xC0FFEE01u;
   std::vector<uint8_t> bytes = encoded(ref);
-  ASSERT_EQ(bytes.size(), 88u);
+  ASSERT_EQ(bytes.size(), 92u);
   EXPECT_EQ(memcmp(bytes.data(), "OROGREF\n\x01\0\0\0", 12), 0);
   PreviewRasterRef back{};
   ASSERT_EQ(preview_raster_ref_decode(bytes.data(), bytes.size(), &back), PREVIEW_REF_OK);
-  EXPECT_EQ(memcmp(&back, &ref, sizeof ref), 0);
+  expect_same(back, ref);
 }
 
 // Every flipped bit, a cut or a longer file, a wrong version even with a right check sum, and
@@ -107,27 +118,27 @@ TEST(PreviewRaster, DecoderRefusesEveryDamage) {
           << "byte " << i << " bit " << bit;
     }
   }
-  for (size_t size : {size_t{0}, size_t{12}, size_t{87}, size_t{89}, size_t{4096}}) {
+  for (size_t size : {size_t{0}, size_t{12}, size_t{91}, size_t{93}, size_t{4096}}) {
     std::vector<uint8_t> bytes = good;
     bytes.resize(size);
     EXPECT_EQ(preview_raster_ref_decode(bytes.data(), bytes.size(), &out), PREVIEW_REF_BAD_SIZE);
   }
-  EXPECT_EQ(preview_raster_ref_decode(nullptr, 88, &out), PREVIEW_REF_BAD_SIZE);
+  EXPECT_EQ(preview_raster_ref_decode(nullptr, 92, &out), PREVIEW_REF_BAD_SIZE);
 
   // Re-sealed with a fresh check sum (zlib's, an independent CRC-32): only the content's own
   // checks stand in the way.
   auto resealed = [&](size_t at, const void *value, size_t n) {
     std::vector<uint8_t> bytes = good;
     memcpy(bytes.data() + at, value, n);
-    const uint32_t crc = (uint32_t)crc32(0L, bytes.data(), 84);
-    for (int k = 0; k < 4; k++) bytes[84 + k] = (uint8_t)(crc >> (8 * k));
+    const uint32_t crc = (uint32_t)crc32(0L, bytes.data(), 88);
+    for (int k = 0; k < 4; k++) bytes[88 + k] = (uint8_t)(crc >> (8 * k));
     return bytes;
   };
   std::vector<uint8_t> same = resealed(0, "O", 1);
   EXPECT_EQ(same, good);  // our check sum is zlib's
-  EXPECT_EQ(preview_raster_ref_decode(resealed(0, "P", 1).data(), 88, &out), PREVIEW_REF_BAD_MAGIC);
+  EXPECT_EQ(preview_raster_ref_decode(resealed(0, "P", 1).data(), 92, &out), PREVIEW_REF_BAD_MAGIC);
   const uint32_t version2 = 2;
-  EXPECT_EQ(preview_raster_ref_decode(resealed(8, &version2, 4).data(), 88, &out),
+  EXPECT_EQ(preview_raster_ref_decode(resealed(8, &version2, 4).data(), 92, &out),
             PREVIEW_REF_BAD_VERSION);
 
   const double nan = NAN, far_north = 95.0, east_of_window = 30.0, low_above_high = 11.0;
@@ -144,6 +155,19 @@ TEST(PreviewRaster, DecoderRefusesEveryDamage) {
   EXPECT_EQ(out.step, 42.0);
   for (int code = PREVIEW_REF_OK; code <= PREVIEW_REF_BAD_VALUES + 1; code++)
     EXPECT_NE(preview_raster_ref_problem(code), nullptr);
+}
+
+// The image check is zlib's CRC-32 of every 64th row, fed in turn.
+TEST(PreviewRaster, ImageCheckIsTheCrcOfEvery64thRow) {
+  std::vector<uint8_t> image(PREVIEW_BYTES);
+  for (size_t i = 0; i < image.size(); i++) image[i] = (uint8_t)(i * 2654435761u >> 13);
+  uLong want = crc32(0L, Z_NULL, 0);
+  for (int row = 0; row < 4096; row += 64) want = crc32(want, image.data() + row * 4096L, 4096);
+  EXPECT_EQ(preview_raster_image_check(image.data()), (uint32_t)want);
+  image[63 * 4096 + 7] ^= 1;  // a row the check does not read
+  EXPECT_EQ(preview_raster_image_check(image.data()), (uint32_t)want);
+  image[64 * 4096 + 4095] ^= 1;
+  EXPECT_NE(preview_raster_image_check(image.data()), (uint32_t)want);
 }
 
 TEST(PreviewRaster, ClassesStretchOverTheHeightRange) {

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(bytes, data, size < n ? size : n);
   if (seal) {
     if (size >= 12) memcpy(bytes, "OROGREF\n\x01\0\0\0", 12);
-    const uint32_t crc = static_cast<uint32_t>(crc32(0L, bytes, 84));
-    for (int k = 0; k < 4; k++) bytes[84 + k] = static_cast<uint8_t>(crc >> (8 * k));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, bytes, 88));
+    for (int k = 0; k < 4; k++) bytes[88 + k] = static_cast<uint8_t>(crc >> (8 * k));
   }
   PreviewRasterRef ref;
   memset(&ref, 0xA5, sizeof ref);

@@ -55,16 +55,23 @@ void write_bytes(const char *path, const std::vector<uint8_t> &bytes) {
   ASSERT_EQ(fclose(f), 0);
 }
 
-void write_image(long size) {
+std::vector<uint8_t> image_bytes(long size, uint8_t bump = 0) {
   std::vector<uint8_t> bytes((size_t)size);
-  for (long i = 0; i < size; i++) bytes[(size_t)i] = image_byte(i / PREVIEW_SIDE, i % PREVIEW_SIDE);
-  write_bytes(PREVIEW_NAME_GDAL, bytes);
+  for (long i = 0; i < size; i++)
+    bytes[(size_t)i] = (uint8_t)(image_byte(i / PREVIEW_SIDE, i % PREVIEW_SIDE) + bump);
+  return bytes;
 }
 
-// A lidar tile's worth: 0.125 x 0.0625 degrees west of 180, so the window is 0.125 square.
+void write_image(long size, uint8_t bump = 0) {
+  write_bytes(PREVIEW_NAME_GDAL, image_bytes(size, bump));
+}
+
+// A lidar tile's worth: 0.125 x 0.0625 degrees west of 180, so the window is 0.125 square;
+// made for the test image.
 PreviewRasterRef tile_ref() {
   PreviewRasterRef ref;
   if (preview_raster_ref_make(-179.125, -45.0625, -179.0, -45.0, -3.0, 812.5, &ref) != 0) abort();
+  ref.image_check = preview_raster_image_check(image_bytes(PREVIEW_BYTES).data());
   return ref;
 }
 
@@ -116,24 +123,26 @@ TEST_F(RasterSlot, OnlyASoundGeoReferenceShowsTheImage) {
   const struct {
     const char *what;
     long image;                       // bytes of the image file, -1 none
+    uint8_t bump;                     // added to every byte: another image
     const std::vector<uint8_t> *ref;  // null: no sidecar
     int loaded, problem;
     const char *told;  // in the one message, null for none
   } cases[] = {
-      {"sound", PREVIEW_BYTES, &good, 1, 0, nullptr},
-      {"no sidecar", PREVIEW_BYTES, nullptr, 0, PREVIEW_REF_MISSING, "is missing"},
-      {"a flipped bit", PREVIEW_BYTES, &flipped, 0, PREVIEW_REF_BAD_CHECKSUM, "check sum"},
-      {"a byte more", PREVIEW_BYTES, &longer, 0, PREVIEW_REF_BAD_SIZE, "88 bytes"},
-      {"cut", PREVIEW_BYTES, &cut, 0, PREVIEW_REF_BAD_SIZE, "88 bytes"},
+      {"sound", PREVIEW_BYTES, 0, &good, 1, 0, nullptr},
+      {"no sidecar", PREVIEW_BYTES, 0, nullptr, 0, PREVIEW_REF_MISSING, "is missing"},
+      {"a flipped bit", PREVIEW_BYTES, 0, &flipped, 0, PREVIEW_REF_BAD_CHECKSUM, "check sum"},
+      {"a byte more", PREVIEW_BYTES, 0, &longer, 0, PREVIEW_REF_BAD_SIZE, "92 bytes"},
+      {"cut", PREVIEW_BYTES, 0, &cut, 0, PREVIEW_REF_BAD_SIZE, "92 bytes"},
+      {"another image's", PREVIEW_BYTES, 1, &good, 0, PREVIEW_REF_OTHER_IMAGE, "another image"},
       // Without a whole image there is nothing to place: silent, as for the other types.
-      {"no image", -1, &good, 0, 0, nullptr},
-      {"short image", PREVIEW_BYTES - 1, nullptr, 0, 0, nullptr},
+      {"no image", -1, 0, &good, 0, 0, nullptr},
+      {"short image", PREVIEW_BYTES - 1, 0, nullptr, 0, 0, nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     unlink(PREVIEW_NAME_GDAL);
     unlink(PREVIEW_REF_NAME_GDAL);
-    if (c.image >= 0) write_image(c.image);
+    if (c.image >= 0) write_image(c.image, c.bump);
     if (c.ref != nullptr) write_bytes(PREVIEW_REF_NAME_GDAL, *c.ref);
     g_record = Record();
     ASSERT_EQ(load_preview_images(ctx), RESULT_OK);
@@ -231,6 +240,7 @@ TEST_F(RasterSlot, CanvasBandAndAreaFollowTheGeoReference) {
 TEST_F(RasterSlot, AWindowPast180GivesACentreWrappedIntoTheGlobe) {
   PreviewRasterRef ref;
   ASSERT_EQ(preview_raster_ref_make(178.0, -18.0, 182.0, -16.0, 0.0, 1000.0, &ref), 0);
+  ref.image_check = preview_raster_image_check(image_bytes(PREVIEW_BYTES).data());
   write_image(PREVIEW_BYTES);
   write_bytes(PREVIEW_REF_NAME_GDAL, ref_bytes(ref));
   ASSERT_EQ(load_preview_images(ctx), RESULT_OK);

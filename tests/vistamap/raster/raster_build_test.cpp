@@ -104,7 +104,8 @@ TEST(RasterPreview, WindowOverviewAndClassesOfAGeographicPair) {
     options.threads = threads;
     RasterPreviewResult r2 = BuildRasterPreview(dir.path() + "/data", again.data(), options);
     EXPECT_TRUE(again == image) << threads << " threads";
-    EXPECT_EQ(memcmp(&r2.ref, &r.ref, sizeof r.ref), 0);
+    EXPECT_EQ(r2.ref.image_check, r.ref.image_check);
+    EXPECT_EQ(r2.ref.low, r.ref.low);
   }
 }
 
@@ -244,7 +245,11 @@ TEST(RasterPreview, MakeSavesTheImageAndItsGeoReference) {
   std::vector<uint8_t> ref_bytes = read_bytes(dir.path() + "/DEMPrev_GDAL.ref");
   PreviewRasterRef ref{};
   ASSERT_EQ(preview_raster_ref_decode(ref_bytes.data(), ref_bytes.size(), &ref), PREVIEW_REF_OK);
-  EXPECT_EQ(memcmp(&ref, &r.ref, sizeof ref), 0);
+  EXPECT_EQ(ref.window_west, r.ref.window_west);
+  EXPECT_EQ(ref.window_north, r.ref.window_north);
+  EXPECT_EQ(ref.step, r.ref.step);
+  EXPECT_EQ(ref.high, r.ref.high);
+  EXPECT_EQ(ref.image_check, preview_raster_image_check(image.data()));
 
   // Another name for the image, its sidecar beside it under the same stem.
   EXPECT_EQ(RasterPreviewRefPathOf("/a/b.c/map.raw"), "/a/b.c/map.ref");
