@@ -75,7 +75,7 @@ static void preview_to_canvas(const PreviewSlot *slot, double col, double row, d
 
 // The GDAL raster map has a position only through the geo-reference read beside it.
 static int known_data_type(const ImportContext *ctx, int32_t data_type) {
-  if (data_type == DATA_TYPE_GDAL_RASTER) return ctx->preview[data_type].ref_sound == 1;
+  if (data_type == DATA_TYPE_RASTER) return ctx->preview[data_type].ref_sound == 1;
   return data_type == DATA_TYPE_GSI_MEM || data_type == DATA_TYPE_GTOPO30;
 }
 
@@ -85,7 +85,7 @@ int canvas_to_geo(const ImportContext *ctx, int32_t data_type, double x, double 
   const PreviewSlot *slot = &ctx->preview[data_type];
   double col, row;
   canvas_to_preview(slot, x, y, &col, &row);
-  if (data_type == DATA_TYPE_GDAL_RASTER) {
+  if (data_type == DATA_TYPE_RASTER) {
     *lon = preview_raster_col_to_lon(&slot->ref, col);
     *lat = preview_raster_row_to_lat(&slot->ref, row);
   } else {
@@ -99,7 +99,7 @@ int geo_to_canvas(const ImportContext *ctx, int32_t data_type, double lon, doubl
                   double *y) {
   if (!known_data_type(ctx, data_type)) return RESULT_QUIET;
   const PreviewSlot *slot = &ctx->preview[data_type];
-  if (data_type == DATA_TYPE_GDAL_RASTER) {
+  if (data_type == DATA_TYPE_RASTER) {
     preview_to_canvas(slot, preview_raster_lon_to_col(&slot->ref, lon),
                       preview_raster_lat_to_row(&slot->ref, lat), x, y);
   } else {

@@ -169,14 +169,14 @@ static void tell_ref_problem(ImportContext *ctx, PreviewSlot *slot) {
 void redraw_canvas(ImportContext *ctx) {
   if (ctx->canvas_raster == NULL || ctx->main_panel == NULL) return;
   if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30 &&
-      ctx->data_type != DATA_TYPE_GDAL_RASTER) {
+      ctx->data_type != DATA_TYPE_RASTER) {
     clear_canvas(ctx);
     return;
   }
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   if (slot->loaded == 0 || slot->rows == NULL) {
     clear_canvas(ctx);
-    if (ctx->data_type == DATA_TYPE_GDAL_RASTER) tell_ref_problem(ctx, slot);
+    if (ctx->data_type == DATA_TYPE_RASTER) tell_ref_problem(ctx, slot);
   } else if (ctx->data_type != DATA_TYPE_GTOPO30) {
     // Only the globe wraps; the GSI and raster maps end at their edges.
     draw_japan_canvas(ctx);
@@ -199,7 +199,7 @@ static int left_button_only(int qualifiers) {
 // The current slot when it can take mouse input, else null.
 static PreviewSlot *mouse_slot(ImportContext *ctx) {
   if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30 &&
-      ctx->data_type != DATA_TYPE_GDAL_RASTER)
+      ctx->data_type != DATA_TYPE_RASTER)
     return NULL;
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   return slot->loaded ? slot : NULL;

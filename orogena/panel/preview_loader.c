@@ -147,7 +147,7 @@ static void read_raster_ref(PreviewSlot *slot) {
 
 int read_preview_images(ImportContext *ctx) {
   for (int t = 0; t < PREVIEW_SLOTS; t++) read_slot(ctx, &ctx->preview[t], preview_paths[t]);
-  read_raster_ref(&ctx->preview[DATA_TYPE_GDAL_RASTER]);
+  read_raster_ref(&ctx->preview[DATA_TYPE_RASTER]);
   return RESULT_OK;
 }
 

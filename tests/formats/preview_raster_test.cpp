@@ -36,7 +36,7 @@ std::vector<uint8_t> encoded(const PreviewRasterRef &ref) {
 TEST(PreviewRaster, NamesSitBesideTheOtherPreviews) {
   EXPECT_STREQ(PREVIEW_NAME_GDAL, "DEMPrev_GDAL.raw");
   EXPECT_STREQ(PREVIEW_REF_NAME_GDAL, "DEMPrev_GDAL.ref");
-  EXPECT_EQ(DATA_TYPE_GDAL_RASTER, 2);
+  EXPECT_EQ(DATA_TYPE_RASTER, 2);
 }
 
 // A wide and a tall extent, a 10 km tile, one across 180 degrees: the window is square, holds

@@ -92,7 +92,7 @@ class RasterSlot : public ::testing::Test {
     ctx->canvas_raster = (LWRasterID)&g_raster_object;
     ctx->main_panel = (LWPanelID)&g_panel_object;
     ctx->message_funcs = &g_messages;
-    ctx->data_type = DATA_TYPE_GDAL_RASTER;
+    ctx->data_type = DATA_TYPE_RASTER;
     g_record = Record();
   }
   void TearDown() override {
@@ -102,7 +102,7 @@ class RasterSlot : public ::testing::Test {
     unlink(PREVIEW_REF_NAME_GDAL);
     EXPECT_EQ(chdir(old_cwd_), 0);
   }
-  PreviewSlot &slot() { return ctx->preview[DATA_TYPE_GDAL_RASTER]; }
+  PreviewSlot &slot() { return ctx->preview[DATA_TYPE_RASTER]; }
 
   test_support::TempDir dir{"raster-slot"};
   ImportContext *ctx = nullptr;
@@ -167,7 +167,7 @@ TEST_F(RasterSlot, OnlyASoundGeoReferenceShowsTheImage) {
     // Without a position, the mouse has no area to give.
     if (!c.loaded) {
       double lon = 1234, lat = 5678;
-      EXPECT_EQ(canvas_to_geo(ctx, DATA_TYPE_GDAL_RASTER, 10, 10, &lon, &lat), RESULT_QUIET);
+      EXPECT_EQ(canvas_to_geo(ctx, DATA_TYPE_RASTER, 10, 10, &lon, &lat), RESULT_QUIET);
       EXPECT_EQ(lon, 1234);
       set_degrees(&ctx->center_lon, 10.0);
       slot().band_x0 = slot().band_y0 = 5;
@@ -191,10 +191,10 @@ TEST_F(RasterSlot, CanvasBandAndAreaFollowTheGeoReference) {
 
   /* --- Zoom 0: the whole window on the canvas, corner to corner --- */
   double lon, lat;
-  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_GDAL_RASTER, 0, 0, &lon, &lat), RESULT_OK);
+  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_RASTER, 0, 0, &lon, &lat), RESULT_OK);
   EXPECT_DOUBLE_EQ(lon, -179.125);
   EXPECT_DOUBLE_EQ(lat, -45.03125 + side / 2);
-  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_GDAL_RASTER, 256, 256, &lon, &lat), RESULT_OK);
+  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_RASTER, 256, 256, &lon, &lat), RESULT_OK);
   EXPECT_DOUBLE_EQ(lon, -179.0);
   EXPECT_DOUBLE_EQ(lat, -45.03125 - side / 2);
   redraw_canvas(ctx);
@@ -209,12 +209,12 @@ TEST_F(RasterSlot, CanvasBandAndAreaFollowTheGeoReference) {
   slot().zoom = 3;
   slot().view_x = 700;
   slot().view_y = 900;
-  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_GDAL_RASTER, 40, 60, &lon, &lat), RESULT_OK);
+  ASSERT_EQ(canvas_to_geo(ctx, DATA_TYPE_RASTER, 40, 60, &lon, &lat), RESULT_OK);
   const double step = side / 4096;
   EXPECT_DOUBLE_EQ(lon, -179.125 + (700 + 40) * 2 * step);
   EXPECT_DOUBLE_EQ(lat, -45.03125 + side / 2 - (900 + 60) * 2 * step);
   double x, y;
-  ASSERT_EQ(geo_to_canvas(ctx, DATA_TYPE_GDAL_RASTER, lon, lat, &x, &y), RESULT_OK);
+  ASSERT_EQ(geo_to_canvas(ctx, DATA_TYPE_RASTER, lon, lat, &x, &y), RESULT_OK);
   EXPECT_NEAR(x, 40, 1e-9);
   EXPECT_NEAR(y, 60, 1e-9);
   // Scrolled past the end, the map is held at its edge as the GSI map is.
