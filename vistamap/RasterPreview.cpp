@@ -49,6 +49,22 @@ std::vector<std::string> candidate_files(const std::string &folder) {
   return files;
 }
 
+// What a folder holds, for a message: its files' endings, the first few.
+std::string kinds_of(const std::vector<std::string> &files) {
+  std::vector<std::string> kinds;
+  for (const std::string &path : files) {
+    const std::string name = fs::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string kind =
+        dot == std::string::npos || dot == 0 ? "no extension" : LowerASCII(name.substr(dot));
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  std::string text;
+  for (size_t i = 0; i < kinds.size() && i < 6; i++) text += (i ? ", " : "") + kinds[i];
+  if (kinds.size() > 6) text += ", ...";
+  return text;
+}
+
 /* ---- GDAL, one handle a thread ----------------------------------------------------------- */
 
 void register_gdal() {
@@ -65,9 +81,16 @@ struct QuietErrors {
   ~QuietErrors() { CPLPopErrorHandler(); }
 };
 
-std::string last_error(const char *otherwise) {
+// GDAL's message for the file, without the file's name that the warning puts first anyway.
+std::string last_error(const char *otherwise, const std::string &path = std::string()) {
   const char *text = CPLGetLastErrorMsg();
-  return text != nullptr && *text != '\0' ? text : otherwise;
+  std::string message = text != nullptr && *text != '\0' ? text : otherwise;
+  while (!path.empty() && message.compare(0, path.size(), path) == 0 &&
+         message.size() > path.size() && message[path.size()] == ':') {
+    message.erase(0, path.size() + 1);
+    while (!message.empty() && message[0] == ' ') message.erase(0, 1);
+  }
+  return message.empty() ? otherwise : message;
 }
 
 struct Dataset {
@@ -144,7 +167,7 @@ bool is_us_feet(const char *unit) {
 // Checks what makes a file an elevation raster, and opens its coordinate system.
 bool describe_handle(Dataset &ds, Raster &r, double gt[6], OGRSpatialReferenceH *srs) {
   if (ds.h == nullptr) {
-    r.skipped = last_error("GDAL cannot open it as a raster");
+    r.skipped = last_error("GDAL cannot open it as a raster", r.path);
     return false;
   }
   const int bands = GDALGetRasterCount(ds.h);
@@ -318,7 +341,7 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
                                                         bw, bh, GDT_Float32, 0, 0) == CE_None;
   if (!read) {
     r.usable = false;
-    r.skipped = last_error("it cannot be read");
+    r.skipped = last_error("it cannot be read", r.path);
     return;
   }
   if (stop != nullptr && *stop) return;
@@ -463,11 +486,12 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
   };
   if (!(west < east)) {
     warn_skipped();
-    result.nothing = files.empty() ? "The folder " + folder + " holds no file."
-                                   : Format(
-                                         "No elevation raster GDAL reads was found in %s or "
-                                         "below it (%zu files looked at). Nothing was saved.",
-                                         folder.c_str(), files.size());
+    result.nothing =
+        files.empty() ? "The folder " + folder + " holds no file but sidecars. Nothing was saved."
+                      : Format(
+                            "No elevation raster GDAL reads was found in %s or below it (%zu files "
+                            "looked at: %s). Nothing was saved.",
+                            folder.c_str(), files.size(), kinds_of(files).c_str());
     return result;
   }
   if (east - west > 360.0) {  // rasters on either side of 180 degrees that together wrap

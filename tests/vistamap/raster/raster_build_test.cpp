@@ -188,6 +188,7 @@ TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
   RasterPreviewResult r = BuildRasterPreview(data, image.data(), {});
   EXPECT_FALSE(r.made);
   EXPECT_NE(r.nothing.find(data), std::string::npos) << r.nothing;
+  EXPECT_NE(r.nothing.find("(3 files looked at: .tif)"), std::string::npos) << r.nothing;
   ASSERT_EQ(r.warnings.size(), 3u);
   EXPECT_NE(r.warnings[0].find("broken.tif"), std::string::npos) << r.warnings[0];
   // In the byte order of their paths.
@@ -212,7 +213,7 @@ TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
   make_dirs(dir.path() + "/empty");
   r = BuildRasterPreview(dir.path() + "/empty", image.data(), {});
   EXPECT_FALSE(r.made);
-  EXPECT_NE(r.nothing.find("holds no file"), std::string::npos) << r.nothing;
+  EXPECT_NE(r.nothing.find("holds no file but sidecars"), std::string::npos) << r.nothing;
   std::atomic<bool> stop{true};
   RasterPreviewOptions options;
   options.stop = &stop;
