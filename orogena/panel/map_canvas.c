@@ -158,10 +158,13 @@ static void tell_ref_problem(ImportContext *ctx, PreviewSlot *slot) {
   if (slot->ref_problem == 0 || slot->ref_told) return;
   slot->ref_told = 1;
   char line[160];
-  const char *why = slot->ref_problem == PREVIEW_REF_MISSING
-                        ? "is missing"
-                        : preview_raster_ref_problem(slot->ref_problem);
-  int n = snprintf(line, sizeof line, "its geo-reference " PREVIEW_REF_NAME_GDAL ": %s.", why);
+  int n;
+  if (slot->ref_problem == PREVIEW_REF_MISSING) {
+    n = snprintf(line, sizeof line, "its geo-reference " PREVIEW_REF_NAME_GDAL " is missing.");
+  } else {
+    n = snprintf(line, sizeof line, "its geo-reference " PREVIEW_REF_NAME_GDAL " is refused: %s.",
+                 preview_raster_ref_problem(slot->ref_problem));
+  }
   if (n < 0 || (size_t)n >= sizeof line) line[0] = '\0';
   show_error(ctx, "The map " PREVIEW_NAME_GDAL " is not shown:", line);
 }
