@@ -191,14 +191,39 @@ const char *preview_raster_ref_problem(int code) {
 
 /* ---- Classes ----------------------------------------------------------------------------- */
 
-uint8_t preview_raster_class(const PreviewRasterRef *ref, int has_data, double metres) {
-  if (!has_data || isnan(metres)) return 0;
+// One home for the rule, inlined into both entry points: the row form runs over every pixel
+// of a map. The factor is taken once, so that a pixel costs a product, not a quotient.
+static inline uint8_t class_of(double metres, double lo, double per_metre) {
   if (metres < 0.0) return 1;
-  const double lo = ref->low > 0.0 ? ref->low : 0.0;
-  const double span = ref->high - lo;
-  if (!(span > 0.0)) return 2;
-  const double q = floor((metres - lo) * 254.0 / span);
+  if (!(per_metre > 0.0)) return 2;
+  const double q = floor((metres - lo) * per_metre);
   if (q <= 0.0) return 2;
   if (q >= 253.0) return PREVIEW_RASTER_MAX_CLASS;
   return (uint8_t)(2 + (int)q);
+}
+
+static double low_of(const PreviewRasterRef *ref) {
+  return ref->low > 0.0 ? ref->low : 0.0;
+}
+
+// Classes per metre above lo; 0 (all in class 2) when the range above zero is empty. An
+// infinite factor (a range too small for double) is the empty range too.
+static double per_metre_of(const PreviewRasterRef *ref, double lo) {
+  const double span = ref->high - lo;
+  if (!(span > 0.0)) return 0.0;
+  const double k = 254.0 / span;
+  return isfinite(k) ? k : 0.0;
+}
+
+uint8_t preview_raster_class(const PreviewRasterRef *ref, int has_data, double metres) {
+  if (!has_data || isnan(metres)) return 0;
+  const double lo = low_of(ref);
+  return class_of(metres, lo, per_metre_of(ref, lo));
+}
+
+void preview_raster_classes(const PreviewRasterRef *ref, const float *metres, uint8_t *out,
+                            size_t n) {
+  const double lo = low_of(ref), per_metre = per_metre_of(ref, lo);
+  for (size_t i = 0; i < n; i++)
+    if (!isnan(metres[i])) out[i] = class_of(metres[i], lo, per_metre);
 }

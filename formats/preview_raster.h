@@ -119,9 +119,14 @@ double preview_raster_lon_to_col(const PreviewRasterRef *ref, double lon);
 double preview_raster_lat_to_row(const PreviewRasterRef *ref, double lat);
 
 /* The class of a sample: 0 when has_data is 0 or metres is NaN, 1 below zero, else
- * 2 + floor((metres - lo) x 254 / (high - lo)) held to 2..255, lo = max(low, 0); 2 when the
- * range above zero is empty. */
+ * 2 + floor((metres - lo) x k) held to 2..255, lo = max(low, 0), k = 254 / (high - lo); 2
+ * when the range above zero is empty. */
 uint8_t preview_raster_class(const PreviewRasterRef *ref, int has_data, double metres);
+
+/* The same for n samples: out[i] = preview_raster_class(ref, 1, metres[i]) wherever metres[i]
+ * is not NaN; out[i] is left as it is where it is NaN. */
+void preview_raster_classes(const PreviewRasterRef *ref, const float *metres, uint8_t *out,
+                            size_t n);
 
 #ifdef __cplusplus
 }

@@ -376,9 +376,11 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
       px[k] = py[k] = std::numeric_limits<double>::quiet_NaN();
       continue;
     }
-    px[k] = inv[0] + lx[k] * inv[1] + ly[k] * inv[2];
-    py[k] = inv[3] + lx[k] * inv[4] + ly[k] * inv[5];
+    // In samples of the buffer, not of the raster: no division a pixel below.
+    px[k] = (inv[0] + lx[k] * inv[1] + ly[k] * inv[2]) * bw / xs;
+    py[k] = (inv[3] + lx[k] * inv[4] + ly[k] * inv[5]) * bh / ys;
   }
+  const bool plain = scale == 1.0 && offset == 0.0 && to_metres == 1.0;
 
   r.metres.assign(static_cast<size_t>(r.cols) * r.rows, std::numeric_limits<float>::quiet_NaN());
   std::vector<double> row_x(static_cast<size_t>(lc)), row_y(static_cast<size_t>(lc));
@@ -400,12 +402,12 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
       const double dx = (row_x[i + 1] - row_x[i]) / span, dy = (row_y[i + 1] - row_y[i]) / span;
       for (int x = x_a; x < x_end; x++) {
         const double sx = row_x[i] + dx * (x - x_a), sy = row_y[i] + dy * (x - x_a);
-        if (!(sx >= 0.0 && sx < xs && sy >= 0.0 && sy < ys)) continue;  // NaN too
-        const int bx = std::min(static_cast<int>(sx * bw / xs), bw - 1);
-        const int by = std::min(static_cast<int>(sy * bh / ys), bh - 1);
+        if (!(sx >= 0.0 && sx < bw && sy >= 0.0 && sy < bh)) continue;  // NaN too
+        const int bx = std::min(static_cast<int>(sx), bw - 1);
+        const int by = std::min(static_cast<int>(sy), bh - 1);
         const float sample = buffer[static_cast<size_t>(by) * bw + bx];
         if (std::isnan(sample) || (has_nodata && sample == nodata_f)) continue;
-        const double metres = (sample * scale + offset) * to_metres;
+        const double metres = plain ? sample : (sample * scale + offset) * to_metres;
         if (!std::isfinite(metres)) continue;
         out[x] = static_cast<float>(metres);
         if (metres < r.low) r.low = metres;
@@ -539,8 +541,7 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
       for (int row = std::max(first, r.row0); row < std::min(end, r.row0 + r.rows); row++) {
         uint8_t *out = image + preview_offset(row, r.col0);
         const float *in = r.metres.data() + static_cast<size_t>(row - r.row0) * r.cols;
-        for (int x = 0; x < r.cols; x++)
-          if (!std::isnan(in[x])) out[x] = preview_raster_class(&ref, 1, in[x]);
+        preview_raster_classes(&ref, in, out, static_cast<size_t>(r.cols));
       }
     }
   });

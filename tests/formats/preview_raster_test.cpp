@@ -187,8 +187,15 @@ TEST(PreviewRaster, ClassesStretchOverTheHeightRange) {
       {&high_only, 1, 1000.0, 2}, {&high_only, 1, 500.0, 2}, {&high_only, 1, 1001.0, 3},
       {&flat, 1, 7.0, 2},         {&flat, 1, -INFINITY, 1},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(preview_raster_class(c.ref, c.has_data, c.metres), c.expected) << c.metres;
+    // The row form agrees, and leaves a NaN's byte alone.
+    const float one = (float)c.metres;
+    uint8_t got = 0xEE;
+    preview_raster_classes(c.ref, &one, &got, 1);
+    const int want = isnan(one) ? 0xEE : preview_raster_class(c.ref, 1, one);
+    if (c.has_data) EXPECT_EQ(got, want) << c.metres;
+  }
 }
 
 }  // namespace
