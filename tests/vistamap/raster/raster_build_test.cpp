@@ -167,6 +167,40 @@ TEST(RasterPreview, ProjectedRasterLiesWhereGdalwarpPutsIt) {
   EXPECT_LT(only_one, both / 100) << "of " << both;
 }
 
+// Across 180 degrees: a UTM zone 60 raster at the equator whose edges come out on both sides
+// of the meridian, and a raster in longitudes past 180: the data set's extent runs on east of
+// 180 instead of wrapping round the globe, and the map shows both where they are.
+TEST(RasterPreview, ADataSetAcross180KeepsItsPlace) {
+  TempDir dir;
+  make_dirs(dir.path() + "/data");
+  RasterSpec utm;
+  utm.cols = 200;
+  utm.rows = 100;
+  const double gt_utm[6] = {750000, 1000, 0, 50000, 0, -1000};  // about 179.2 to 181.0 E
+  memcpy(utm.gt, gt_utm, sizeof gt_utm);
+  utm.epsg = 32660;
+  utm.value = [](int, int) { return 300.0; };
+  write_raster(dir.path() + "/data/a_utm.tif", utm);
+  RasterSpec east;
+  east.cols = east.rows = 50;
+  const double gt_east[6] = {180.5, 0.01, 0, -1.0, 0, -0.01};  // 180.5 to 181 "E"
+  memcpy(east.gt, gt_east, sizeof gt_east);
+  east.value = [](int, int) { return 600.0; };
+  write_raster(dir.path() + "/data/b_east.tif", east);
+
+  std::vector<uint8_t> image = new_image();
+  RasterPreviewResult r = BuildRasterPreview(dir.path() + "/data", image.data(), {});
+  ASSERT_TRUE(r.made) << r.nothing;
+  EXPECT_EQ(r.rasters, 2);
+  EXPECT_NEAR(r.ref.west, 177.0 + 2.25, 0.1);  // 250 km west of the zone's 177 E
+  EXPECT_GE(r.ref.east, 181.0);  // the east raster's edge, or the zone's a little beyond
+  EXPECT_LT(r.ref.east, 181.1);
+  EXPECT_LT(r.ref.step * 4096, 3.0);
+  EXPECT_EQ(pixel(image, r.ref, 179.5, 0.2), preview_raster_class(&r.ref, 1, 300.0));
+  EXPECT_EQ(pixel(image, r.ref, 180.2, 0.2), preview_raster_class(&r.ref, 1, 300.0));
+  EXPECT_EQ(pixel(image, r.ref, 180.75, -1.25), 255);
+}
+
 // Nothing but files that are not elevation rasters: each is named with its reason, nothing is
 // made; beside a good raster they are skipped the same way and the good one makes the map.
 TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
