@@ -194,7 +194,9 @@ TEST(PreviewRaster, ClassesStretchOverTheHeightRange) {
     uint8_t got = 0xEE;
     preview_raster_classes(c.ref, &one, &got, 1);
     const int want = isnan(one) ? 0xEE : preview_raster_class(c.ref, 1, one);
-    if (c.has_data) EXPECT_EQ(got, want) << c.metres;
+    if (c.has_data) {
+      EXPECT_EQ(got, want) << c.metres;
+    }
   }
 }
 
