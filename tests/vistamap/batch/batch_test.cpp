@@ -192,6 +192,9 @@ TEST(VistamapBatch, DiscImagesGiveThePreviewOfTheSameFilesInFolders) {
 // --type raster: the preview and its geo-reference in the current folder by default, the
 // extent said, each file left out named; a folder without a raster is "nothing made".
 TEST(VistamapBatch, RasterPreviewAndItsGeoReference) {
+#ifndef VISTAMAP_WITH_GDAL
+  GTEST_SKIP() << "this Vistamap is built without GDAL";
+#endif
   TempDir dir;
   make_dirs(dir / "grids");
   make_dirs(dir / "here");

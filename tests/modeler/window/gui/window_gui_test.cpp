@@ -626,6 +626,9 @@ TEST_F(WindowedHost, TheTopViewOfACapOnTheGlobeHasNorthUp) {
 // place (6 degrees square, centred on the grid); a band from canvas (64, 96) to (192, 160)
 // gives 11.5..14.5 E, 40.75..42.25 N.
 TEST_F(WindowedHost, BandOnTheRasterMapSetsTheAreaByItsGeoReference) {
+#ifndef VISTAMAP_WITH_GDAL
+  GTEST_SKIP() << "vistamap-batch is built without GDAL";
+#endif
   /* --- The data set and its preview --- */
   ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/rasters'").c_str()), 0);
   {
