@@ -266,7 +266,7 @@ GDALRasterBandH finest_enough(GDALRasterBandH band, int cols, int rows) {
 // A level read whole, block by block straight into the caller's buffer of floats: through
 // GDAL's block cache every block of a mosaic would be fresh memory, dear to touch, kept until
 // the cache is full.
-bool read_whole(GDALRasterBandH band, float *out) {
+bool read_whole(GDALRasterBandH band, float *out, const std::atomic<bool> *stop) {
   const int w = GDALGetRasterBandXSize(band), h = GDALGetRasterBandYSize(band);
   int bx = 0, by = 0;
   GDALGetBlockSize(band, &bx, &by);
@@ -276,6 +276,7 @@ bool read_whole(GDALRasterBandH band, float *out) {
   thread_local std::vector<uint8_t> block;
   block.resize(static_cast<size_t>(bx) * by * size);
   for (int j = 0; j * by < h; j++) {
+    if (stop != nullptr && *stop) return false;
     for (int i = 0; i * bx < w; i++) {
       if (GDALReadBlock(band, i, j, block.data()) != CE_None) return false;
       const int cols = std::min(bx, w - i * bx), rows = std::min(by, h - j * by);
@@ -336,9 +337,17 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
   // mosaic's tiles all want about the same size.
   thread_local std::vector<float> buffer;
   buffer.resize(static_cast<size_t>(bw) * bh);
-  const bool read = bw == fw && bh == fh ? read_whole(from, buffer.data())
-                                         : GDALRasterIO(from, GF_Read, 0, 0, fw, fh, buffer.data(),
-                                                        bw, bh, GDT_Float32, 0, 0) == CE_None;
+  // A stop asked for ends even one long read of a large raster.
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.pfnProgress = [](double, const char *, void *flag) -> int {
+    return flag == nullptr || !*static_cast<const std::atomic<bool> *>(flag);
+  };
+  extra.pProgressData = const_cast<std::atomic<bool> *>(stop);
+  const bool read = bw == fw && bh == fh
+                        ? read_whole(from, buffer.data(), stop)
+                        : GDALRasterIOEx(from, GF_Read, 0, 0, fw, fh, buffer.data(), bw, bh,
+                                         GDT_Float32, 0, 0, &extra) == CE_None;
   if (!read) {
     r.usable = false;
     r.skipped = last_error("it cannot be read", r.path);

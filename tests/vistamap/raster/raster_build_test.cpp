@@ -109,6 +109,38 @@ TEST(RasterPreview, WindowOverviewAndClassesOfAGeographicPair) {
   }
 }
 
+// A raster far finer than the map and without overviews is decimated as it is read (never
+// held whole): a pattern of 0.1-degree squares comes out square for square.
+TEST(RasterPreview, AFineRasterWithoutOverviewsIsDecimatedAsItIsRead) {
+  TempDir dir;
+  make_dirs(dir.path() + "/data");
+  RasterSpec fine;
+  fine.cols = fine.rows = 2000;
+  const double gt[6] = {7.0, 1.0 / 2000, 0, 47.0, 0, -1.0 / 2000};
+  memcpy(fine.gt, gt, sizeof gt);
+  fine.value = [](int x, int y) { return 100.0 * (x / 200) + 10.0 * (y / 200); };
+  write_raster(dir.path() + "/data/fine.tif", fine);
+  RasterSpec far;  // 11 degrees east: the fine raster spans about 373 map pixels
+  far.cols = far.rows = 2;
+  const double gt_far[6] = {17.9, 0.05, 0, 47.0, 0, -0.05};
+  memcpy(far.gt, gt_far, sizeof gt_far);
+  far.value = [](int, int) { return 0.0; };
+  write_raster(dir.path() + "/data/far.tif", far);
+
+  std::vector<uint8_t> image = new_image();
+  RasterPreviewResult r = BuildRasterPreview(dir.path() + "/data", image.data(), {});
+  ASSERT_TRUE(r.made) << r.nothing;
+  EXPECT_EQ(r.ref.high, 990.0);
+  for (int i = 0; i < 10; i++) {
+    for (int j = 0; j < 10; j++) {
+      const double lon = 7.05 + 0.1 * i, lat = 46.95 - 0.1 * j;
+      ASSERT_EQ(pixel(image, r.ref, lon, lat),
+                preview_raster_class(&r.ref, 1, 100.0 * i + 10.0 * j))
+          << lon << " " << lat;
+    }
+  }
+}
+
 // A UTM raster, warped into the preview's window by gdalwarp, nearest sample: the same class
 // in every pixel but a thin seam where the lattice's straight lines and the exact transform
 // fall on either side of a sample edge.
