@@ -1,6 +1,5 @@
 // The GDAL raster preview: every elevation raster below the data folder (RasterPreview.h),
 // saved with its geo-reference beside it.
-#include <stdio.h>
 #include <string.h>
 
 #include <atomic>
@@ -55,18 +54,16 @@ void TForm1::MakeGDALPreview(TMemoryStream *image) {
 }
 
 void TForm1::SaveGDALPreview(TMemoryStream &image) {
-  // Without its geo-reference an image has no position, and an old one beside a new image
-  // would give a wrong one: the old sidecar goes first, the new one comes last.
-  const std::string ref_path = RasterPreviewRefPathOf(PreviewPath);
-  if (FileExists(ref_path) && remove(ref_path.c_str()) != 0)
-    throw EFCreateError(ResourceWith(IDS_REF_NOT_REPLACED, ref_path));
+  // Each file is replaced whole or not at all, the image first. A failed image save keeps
+  // both old files; a failed sidecar save leaves the old sidecar beside the new image, which
+  // its image check then refuses: never a map at another data set's place.
   image.SaveToFile(PreviewPath);
   uint8_t bytes[PREVIEW_REF_BYTES];
   preview_raster_ref_encode(&RasterRef, bytes);
   TMemoryStream ref;
   ref.SetSize(PREVIEW_REF_BYTES);
   memcpy(ref.Memory(), bytes, sizeof bytes);
-  ref.SaveToFile(ref_path);
+  ref.SaveToFile(RasterPreviewRefPathOf(PreviewPath));
 }
 
 std::string RasterPreviewRefPathOf(const std::string &preview_path) {

@@ -17,8 +17,6 @@ const std::map<int, std::string> &VistamapStrings() {
       {IDS_NO_GDAL,
        "This Vistamap was built without GDAL: it cannot read rasters. Nothing was "
        "saved."},
-      {IDS_REF_NOT_REPLACED,
-       "The old geo-reference %s cannot be removed, so the new preview was not saved."},
       {IDS_DISC_NOT_FOUND, "No disc labelled %s is in a drive, mounted or imaged."},
       {IDS_NO_MESH_FILE,
        "No mesh file was read (every disc skipped, or no mesh file on the discs), so nothing "

@@ -17,8 +17,7 @@ enum {
   IDS_NO_MESH_FILE = 65341,
   IDS_NO_TILE = 65342,
   IDS_PREVIEW_GDAL = 65343,
-  IDS_NO_GDAL = 65344,
-  IDS_REF_NOT_REPLACED = 65345
+  IDS_NO_GDAL = 65344
 };
 
 const std::map<int, std::string> &VistamapStrings();
