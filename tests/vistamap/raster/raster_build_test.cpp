@@ -32,7 +32,7 @@ int pixel(const std::vector<uint8_t> &image, const PreviewRasterRef &ref, double
 // data set is 11 degrees wide, so the big tile spans about 373 preview pixels: its 600-pixel
 // overview is the coarsest still as fine, and the only one whose samples may reach the map.
 void write_two_tiles(const std::string &folder) {
-  RasterSpec big;
+  RasterRecipe big;
   big.cols = big.rows = 1200;
   const double gt_big[6] = {7.0, 1.0 / 1200, 0, 47.0, 0, -1.0 / 1200};
   memcpy(big.gt, gt_big, sizeof gt_big);
@@ -43,7 +43,7 @@ void write_two_tiles(const std::string &folder) {
   big.nodata = -32768;
   write_raster(folder + "/alps/big.tif", big);
 
-  RasterSpec small;
+  RasterRecipe small;
   small.cols = small.rows = 10;
   const double gt_small[6] = {17.9, 0.01, 0, 47.0, 0, -0.01};
   memcpy(small.gt, gt_small, sizeof gt_small);
@@ -114,13 +114,13 @@ TEST(RasterPreview, WindowOverviewAndClassesOfAGeographicPair) {
 TEST(RasterPreview, AFineRasterWithoutOverviewsIsDecimatedAsItIsRead) {
   TempDir dir;
   make_dirs(dir.path() + "/data");
-  RasterSpec fine;
+  RasterRecipe fine;
   fine.cols = fine.rows = 2000;
   const double gt[6] = {7.0, 1.0 / 2000, 0, 47.0, 0, -1.0 / 2000};
   memcpy(fine.gt, gt, sizeof gt);
   fine.value = [](int x, int y) { return 100.0 * (x / 200) + 10.0 * (y / 200); };
   write_raster(dir.path() + "/data/fine.tif", fine);
-  RasterSpec far;  // 11 degrees east: the fine raster spans about 373 map pixels
+  RasterRecipe far;  // 11 degrees east: the fine raster spans about 373 map pixels
   far.cols = far.rows = 2;
   const double gt_far[6] = {17.9, 0.05, 0, 47.0, 0, -0.05};
   memcpy(far.gt, gt_far, sizeof gt_far);
@@ -147,7 +147,7 @@ TEST(RasterPreview, AFineRasterWithoutOverviewsIsDecimatedAsItIsRead) {
 TEST(RasterPreview, ProjectedRasterLiesWhereGdalwarpPutsIt) {
   TempDir dir;
   make_dirs(dir.path() + "/data");
-  RasterSpec utm;
+  RasterRecipe utm;
   utm.cols = 300;
   utm.rows = 200;
   const double gt[6] = {400000, 200, 0, 5200000, 0, -200};
@@ -205,7 +205,7 @@ TEST(RasterPreview, ProjectedRasterLiesWhereGdalwarpPutsIt) {
 TEST(RasterPreview, ADataSetAcross180KeepsItsPlace) {
   TempDir dir;
   make_dirs(dir.path() + "/data");
-  RasterSpec utm;
+  RasterRecipe utm;
   utm.cols = 200;
   utm.rows = 100;
   const double gt_utm[6] = {750000, 1000, 0, 50000, 0, -1000};  // about 179.2 to 181.0 E
@@ -213,7 +213,7 @@ TEST(RasterPreview, ADataSetAcross180KeepsItsPlace) {
   utm.epsg = 32660;
   utm.value = [](int, int) { return 300.0; };
   write_raster(dir.path() + "/data/a_utm.tif", utm);
-  RasterSpec east;
+  RasterRecipe east;
   east.cols = east.rows = 50;
   const double gt_east[6] = {180.5, 0.01, 0, -1.0, 0, -0.01};  // 180.5 to 181 "E"
   memcpy(east.gt, gt_east, sizeof gt_east);
@@ -241,7 +241,7 @@ TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
   make_dirs(data + "/deep/er");
   write_file(data + "/broken.tif", std::string("II*\0garbage garbage", 19));
   write_rgb(data + "/deep/texture.tif");
-  RasterSpec plain;
+  RasterRecipe plain;
   plain.cols = plain.rows = 4;
   plain.geo_reference = false;
   plain.epsg = 0;
@@ -264,7 +264,7 @@ TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
   EXPECT_NE(r.warnings[2].find("texture.tif: skipped, it has 3 bands"), std::string::npos)
       << r.warnings[2];
 
-  RasterSpec good;
+  RasterRecipe good;
   good.cols = good.rows = 20;
   const double gt[6] = {-10.0, 0.05, 0, 60.0, 0, -0.05};
   memcpy(good.gt, gt, sizeof gt);

@@ -14,7 +14,7 @@
 
 namespace rastertest {
 
-struct RasterSpec {
+struct RasterRecipe {
   int cols = 0, rows = 0;
   double gt[6] = {0, 1, 0, 0, 0, -1};
   int epsg = 4326;  // 0: no coordinate system
@@ -39,33 +39,33 @@ inline void write_band(GDALRasterBandH band, const std::function<double(int, int
   }
 }
 
-inline void write_raster(const std::string &path, const RasterSpec &spec) {
+inline void write_raster(const std::string &path, const RasterRecipe &recipe) {
   GDALAllRegister();
-  GDALDriverH driver = GDALGetDriverByName(spec.driver);
+  GDALDriverH driver = GDALGetDriverByName(recipe.driver);
   const char *options[] = {"TILED=YES", "COMPRESS=DEFLATE", nullptr};
-  const bool tiff = std::string(spec.driver) == "GTiff";
-  GDALDatasetH ds = GDALCreate(driver, path.c_str(), spec.cols, spec.rows, 1, spec.type,
+  const bool tiff = std::string(recipe.driver) == "GTiff";
+  GDALDatasetH ds = GDALCreate(driver, path.c_str(), recipe.cols, recipe.rows, 1, recipe.type,
                                tiff ? const_cast<char **>(options) : nullptr);
   if (ds == nullptr) abort();
-  if (spec.geo_reference) GDALSetGeoTransform(ds, const_cast<double *>(spec.gt));
-  if (spec.epsg != 0) {
+  if (recipe.geo_reference) GDALSetGeoTransform(ds, const_cast<double *>(recipe.gt));
+  if (recipe.epsg != 0) {
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, spec.epsg);
+    OSRImportFromEPSG(srs, recipe.epsg);
     GDALSetSpatialRef(ds, srs);
     OSRDestroySpatialReference(srs);
   }
   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-  if (spec.has_nodata) GDALSetRasterNoDataValue(band, spec.nodata);
-  write_band(band, spec.value);
-  if (!spec.overviews.empty()) {
-    if (GDALBuildOverviews(ds, "NEAREST", static_cast<int>(spec.overviews.size()),
-                           const_cast<int *>(spec.overviews.data()), 0, nullptr, nullptr,
+  if (recipe.has_nodata) GDALSetRasterNoDataValue(band, recipe.nodata);
+  write_band(band, recipe.value);
+  if (!recipe.overviews.empty()) {
+    if (GDALBuildOverviews(ds, "NEAREST", static_cast<int>(recipe.overviews.size()),
+                           const_cast<int *>(recipe.overviews.data()), 0, nullptr, nullptr,
                            nullptr) != CE_None)
       abort();
-    if (spec.overview_value)
+    if (recipe.overview_value)
       for (int level = 0; level < GDALGetOverviewCount(band); level++)
         write_band(GDALGetOverview(band, level),
-                   [&](int x, int y) { return spec.overview_value(level, x, y); });
+                   [&](int x, int y) { return recipe.overview_value(level, x, y); });
   }
   GDALClose(ds);
 }
