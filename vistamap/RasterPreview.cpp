@@ -209,14 +209,15 @@ void find_extent(Raster &r) {
     return;
   }
   const double xs = GDALGetRasterXSize(ds.h), ys = GDALGetRasterYSize(ds.h);
+  // A lattice over the whole raster, not only its edges: a polar raster's far latitudes lie
+  // inside it.
   const int steps = 32;
   std::vector<double> x, y;
-  for (int k = 0; k <= steps; k++) {
-    const double t = static_cast<double>(k) / steps;
-    const double edge[4][2] = {{t * xs, 0}, {t * xs, ys}, {0, t * ys}, {xs, t * ys}};
-    for (const auto &p : edge) {
-      x.push_back(gt[0] + p[0] * gt[1] + p[1] * gt[2]);
-      y.push_back(gt[3] + p[0] * gt[4] + p[1] * gt[5]);
+  for (int j = 0; j <= steps; j++) {
+    for (int i = 0; i <= steps; i++) {
+      const double px = xs * i / steps, py = ys * j / steps;
+      x.push_back(gt[0] + px * gt[1] + py * gt[2]);
+      y.push_back(gt[3] + px * gt[4] + py * gt[5]);
     }
   }
   std::vector<int> ok(x.size());
@@ -235,12 +236,36 @@ void find_extent(Raster &r) {
   }
   double west = *std::min_element(lons.begin(), lons.end());
   double east = *std::max_element(lons.begin(), lons.end());
-  // Edges that jump across 180 degrees: the raster lies across it, east of the west edge.
+  // Across 180 degrees the points come out at both ends: the raster lies east of its west
+  // edge, past 180, when that makes it narrower (a whole globe stays as it is).
   if (east - west > 180.0 && west < 0.0) {
-    for (double &lon : lons)
+    std::vector<double> shifted = lons;
+    for (double &lon : shifted)
       if (lon < 0.0) lon += 360.0;
-    west = *std::min_element(lons.begin(), lons.end());
-    east = *std::max_element(lons.begin(), lons.end());
+    const double w2 = *std::min_element(shifted.begin(), shifted.end());
+    const double e2 = *std::max_element(shifted.begin(), shifted.end());
+    if (e2 - w2 < east - west) {
+      west = w2;
+      east = e2;
+    }
+  }
+  // A pole inside the raster: the extent reaches it, all the way round.
+  Transform to_source(wgs84.h, src.h);
+  double inv[6];
+  if (to_source.h != nullptr && GDALInvGeoTransform(gt, inv)) {
+    for (double pole : {90.0, -90.0}) {
+      double lon = 0.0, lat = pole;
+      int done = 0;
+      if (!OCTTransformEx(to_source.h, 1, &lon, &lat, nullptr, &done) || !done) continue;
+      const double px = inv[0] + lon * inv[1] + lat * inv[2];
+      const double py = inv[3] + lon * inv[4] + lat * inv[5];
+      if (px >= 0 && px <= xs && py >= 0 && py <= ys) {
+        if (pole > 0) north = 90.0;
+        if (pole < 0) south = -90.0;
+        west = -180.0;
+        east = 180.0;
+      }
+    }
   }
   r.west = west;
   r.east = east;

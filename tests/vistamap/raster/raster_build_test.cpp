@@ -233,6 +233,44 @@ TEST(RasterPreview, ADataSetAcross180KeepsItsPlace) {
   EXPECT_EQ(pixel(image, r.ref, 180.75, -1.25), 255);
 }
 
+// A polar stereographic raster round the South Pole reaches -90 all the way round, and a whole
+// globe in longitude and latitude stays -180..180 (not moved east of 180).
+TEST(RasterPreview, APoleInsideARasterAndTheWholeGlobe) {
+  TempDir dir;
+  make_dirs(dir.path() + "/pole");
+  RasterRecipe polar;
+  polar.cols = polar.rows = 200;
+  const double gt[6] = {-1000000, 10000, 0, 1000000, 0, -10000};  // 1000 km round the pole
+  memcpy(polar.gt, gt, sizeof gt);
+  polar.epsg = 3031;
+  polar.value = [](int, int) { return 2000.0; };
+  write_raster(dir.path() + "/pole/antarctic.tif", polar);
+  std::vector<uint8_t> image = new_image();
+  RasterPreviewResult r = BuildRasterPreview(dir.path() + "/pole", image.data(), {});
+  ASSERT_TRUE(r.made) << r.nothing;
+  EXPECT_EQ(r.ref.south, -90.0);
+  EXPECT_EQ(r.ref.west, -180.0);
+  EXPECT_EQ(r.ref.east, 180.0);
+  EXPECT_NEAR(r.ref.north, -77.0, 0.5);  // its corners, 1414 km from the pole
+  for (double lon : {-170.0, -45.0, 0.0, 100.0})
+    EXPECT_EQ(pixel(image, r.ref, lon, -88.0), 2) << lon;  // one height: the bottom class
+
+  make_dirs(dir.path() + "/globe");
+  RasterRecipe globe;
+  globe.cols = 360;
+  globe.rows = 180;
+  const double gt_globe[6] = {-180, 1, 0, 90, 0, -1};
+  memcpy(globe.gt, gt_globe, sizeof gt_globe);
+  globe.value = [](int x, int) { return x < 180 ? 10.0 : 20.0; };
+  write_raster(dir.path() + "/globe/world.tif", globe);
+  r = BuildRasterPreview(dir.path() + "/globe", image.data(), {});
+  ASSERT_TRUE(r.made) << r.nothing;
+  EXPECT_EQ(r.ref.west, -180.0);
+  EXPECT_EQ(r.ref.east, 180.0);
+  EXPECT_EQ(pixel(image, r.ref, -100.0, 10.0), 2);
+  EXPECT_EQ(pixel(image, r.ref, 100.0, 10.0), 255);
+}
+
 // Nothing but files that are not elevation rasters: each is named with its reason, nothing is
 // made; beside a good raster they are skipped the same way and the good one makes the map.
 TEST(RasterPreview, FilesThatAreNotElevationAreSkippedByName) {
