@@ -451,6 +451,18 @@ void read_raster(Raster &r, const PreviewRasterRef &ref, const std::atomic<bool>
   }
 }
 
+// A raster too large for the memory left is skipped like any other that cannot be read: an
+// exception must not leave a worker thread.
+void guarded(Raster &r, const std::function<void()> &work) {
+  try {
+    work();
+  } catch (const std::bad_alloc &) {
+    r.usable = false;
+    r.metres = std::vector<float>();
+    r.skipped = "there is not enough memory to read it";
+  }
+}
+
 /* ---- Work on worker threads, the caller pumping ------------------------------------------ */
 
 void run_jobs(int count, const RasterPreviewOptions &options, int progress_from, int progress_to,
@@ -502,7 +514,7 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
   std::vector<Raster> rasters(files.size());
   for (size_t i = 0; i < files.size(); i++) rasters[i].path = files[i];
   run_jobs(static_cast<int>(rasters.size()), options, 0, 10,
-           [&](int i) { find_extent(rasters[i]); });
+           [&](int i) { guarded(rasters[i], [&] { find_extent(rasters[i]); }); });
   if (stopped()) {
     result.stopped = true;
     return result;
@@ -543,7 +555,7 @@ RasterPreviewResult BuildRasterPreview(const std::string &folder, uint8_t *image
     return result;
   }
   run_jobs(static_cast<int>(rasters.size()), options, 10, 100, [&](int i) {
-    if (rasters[i].usable) read_raster(rasters[i], ref, options.stop);
+    if (rasters[i].usable) guarded(rasters[i], [&] { read_raster(rasters[i], ref, options.stop); });
   });
   if (stopped()) {
     result.stopped = true;
