@@ -55,6 +55,16 @@ if have vistamap-batch; then
     missing+=("GSI preview: vistamap-batch failed")
   fi
   rm -f "$drive"
+  # The GDAL raster sample set's preview and its geo-reference (DEMPrev_GDAL.ref) beside it.
+  raster_set=${raster_set:-$root/sample-data/raster}
+  if [ -d "$raster_set" ]; then
+    if "$bin/vistamap-batch" --folder "$raster_set" --type raster \
+        --output "$out/DEMPrev_GDAL.raw" && [ -f "$out/DEMPrev_GDAL.ref" ]; then
+      made+=("out/DEMPrev_GDAL.raw (+ .ref)  the GDAL raster preview map and its geo-reference")
+    else
+      missing+=("GDAL raster preview: vistamap-batch failed")
+    fi
+  fi
 else
   missing+=("preview maps: vistamap-batch is not built yet")
 fi

@@ -38,6 +38,8 @@ extern "C" {
 /* Data type numbers, the same in both programs and in Orogena's preview slots. */
 #define DATA_TYPE_GSI_MEM 0
 #define DATA_TYPE_GTOPO30 1
+/* Any elevation raster GDAL reads; its preview and geo-reference: formats/preview_raster.h. */
+#define DATA_TYPE_RASTER 2
 
 #define PREVIEW_NAME_MEM50 "DEMPrev_MEM50.raw"
 #define PREVIEW_NAME_GTOPO30 "DEMPrev_GTOPO30.raw"

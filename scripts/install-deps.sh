@@ -22,6 +22,7 @@ packages=(
   python3-pyproj python3-gdal
   lib3mf-dev
   prusa-slicer unzip
+  libgdal-dev zlib1g-dev
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

@@ -58,15 +58,21 @@ TForm1::TForm1() : TForm("Form1") {
 
   // The radio buttons lie over the group box but belong to the window.
   RadioDEM = Make<TRadioButton>("RadioDEM");
-  RadioDEM->SetBounds(40, 120, 97, 17);
+  // Three in the box's one row: each as wide as its caption needs.
+  RadioDEM->SetBounds(20, 120, 76, 17);
   RadioDEM->SetCaption("GSI MEM");
   RadioDEM->SetChecked(true);
   RadioDEM->OnClick = [this](TObject *sender) { RadioDEMClick(sender); };
 
   RadioGTOPO30 = Make<TRadioButton>("RadioGTOPO30");
-  RadioGTOPO30->SetBounds(168, 120, 81, 17);
+  RadioGTOPO30->SetBounds(96, 120, 84, 17);
   RadioGTOPO30->SetCaption("USGS DEM");
   RadioGTOPO30->OnClick = [this](TObject *sender) { RadioGTOPO30Click(sender); };
+
+  RadioGDAL = Make<TRadioButton>("RadioGDAL");
+  RadioGDAL->SetBounds(180, 120, 100, 17);
+  RadioGDAL->SetCaption("GDAL RASTER");
+  RadioGDAL->OnClick = [this](TObject *sender) { RadioGDALClick(sender); };
 
   btnVistamap = Make<TButton>("btnVistamap");
   btnVistamap->SetBounds(88, 152, 105, 33);
@@ -109,6 +115,10 @@ void TForm1::RadioGTOPO30Click(TObject *) {
   SwitchPreviewName(IDS_PREVIEW_GTOPO30);
 }
 
+void TForm1::RadioGDALClick(TObject *) {
+  SwitchPreviewName(IDS_PREVIEW_GDAL);
+}
+
 void TForm1::btnBrowsePrevClick(TObject *) {
   std::string folder = ExtractFolderPart(PreviewPath);
   SaveDialog->InitialDir = folder;
@@ -131,8 +141,9 @@ void TForm1::btnBrowseLoadClick(TObject *) {
 }
 
 void TForm1::SetInputsEnabled(bool enabled) {
-  for (TControl *control : std::initializer_list<TControl *>{
-           btnVistamap, edtPreview, edtDEM, btnBrowseLoad, btnBrowse, RadioDEM, RadioGTOPO30})
+  for (TControl *control :
+       std::initializer_list<TControl *>{btnVistamap, edtPreview, edtDEM, btnBrowseLoad, btnBrowse,
+                                         RadioDEM, RadioGTOPO30, RadioGDAL})
     control->SetEnabled(enabled);
 }
 
@@ -176,7 +187,10 @@ void TForm1::btnVistamapClick(TObject *) {
   image.SetSize(PREVIEW_BYTES);
   frmProgress->SetCaption("Vistamap");
 
-  if (RadioGTOPO30->Checked()) {
+  const bool raster = RadioGDAL->Checked();
+  if (raster) {
+    MakeGDALPreview(&image);
+  } else if (RadioGTOPO30->Checked()) {
     MakeGTOPO30Preview(&image);
   } else {
     MakeGSIPreview(&image);
@@ -186,13 +200,30 @@ void TForm1::btnVistamapClick(TObject *) {
   if (AbortRequested) {
     MessageDlg(LoadStr(IDS_INTERRUPTED), TMsgDlgType::mtWarning, mbOK);
   } else if (PreviewMade) {
-    image.SaveToFile(PreviewPath);
+    if (raster) {
+      SaveGDALPreview(image);
+    } else {
+      image.SaveToFile(PreviewPath);
+    }
+    ShowSkippedRasters();
     ShowMessage(LoadStr(IDS_COMPLETED));
   } else {
+    ShowSkippedRasters();
     // Nothing was found to build from: the file at PreviewPath stays as it was.
     MessageDlg(NothingMade.empty() ? ResourceWith(IDS_NO_MESH_FILE, PreviewPath) : NothingMade,
                TMsgDlgType::mtWarning, mbOK);
   }
+}
+
+void TForm1::ShowSkippedRasters() {
+  if (RasterWarnings.empty()) return;
+  // One box for all, the first few named: a folder of a thousand odd files is one message.
+  const size_t shown = RasterWarnings.size() < 8 ? RasterWarnings.size() : 8;
+  std::string text = Format("%zu file(s) were not used:", RasterWarnings.size());
+  for (size_t i = 0; i < shown; ++i) text += "\r" + RasterWarnings[i];
+  if (shown < RasterWarnings.size())
+    text += Format("\r... and %zu more", RasterWarnings.size() - shown);
+  MessageDlg(text, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TForm1::FormCloseQuery(TObject *, bool &CanClose) {

@@ -1,6 +1,7 @@
 #include "vistamap/Resources.h"
 
 #include "formats/preview_file.h"
+#include "formats/preview_raster.h"
 #include "forms/resources.h"
 
 const std::map<int, std::string> &VistamapStrings() {
@@ -12,6 +13,10 @@ const std::map<int, std::string> &VistamapStrings() {
       {IDS_INTERRUPTED, "Interrupted."},
       {IDS_PREVIEW_MEM50, PREVIEW_NAME_MEM50},
       {IDS_PREVIEW_GTOPO30, PREVIEW_NAME_GTOPO30},
+      {IDS_PREVIEW_GDAL, PREVIEW_NAME_GDAL},
+      {IDS_NO_GDAL,
+       "This Vistamap was built without GDAL: it cannot read rasters. Nothing was "
+       "saved."},
       {IDS_DISC_NOT_FOUND, "No disc labelled %s is in a drive, mounted or imaged."},
       {IDS_NO_MESH_FILE,
        "No mesh file was read (every disc skipped, or no mesh file on the discs), so nothing "

@@ -16,7 +16,9 @@ enum {
   IDS_DISC_NOT_FOUND = 65340,
   IDS_NO_MESH_FILE = 65341,
   IDS_NO_TILE = 65342,
-  IDS_NO_TILE_DATA = 65343
+  IDS_NO_TILE_DATA = 65343,
+  IDS_PREVIEW_GDAL = 65344,
+  IDS_NO_GDAL = 65345
 };
 
 const std::map<int, std::string> &VistamapStrings();

@@ -18,7 +18,7 @@ void set_context_defaults(ImportContext *ctx) {
   ctx->data_type = DATA_TYPE_GSI_MEM;
   ctx->data_dir[0] = '\0';
   ctx->canvas_mode = CANVAS_SELECT;
-  for (int t = 0; t < 2; t++) {
+  for (int t = 0; t < PREVIEW_SLOTS; t++) {
     PreviewSlot *slot = &ctx->preview[t];
     slot->rows = NULL;
     slot->loaded = 0;
@@ -27,6 +27,7 @@ void set_context_defaults(ImportContext *ctx) {
     slot->view_y = 0;
     slot->band_visible = 0;
     slot->band_x0 = slot->band_y0 = slot->band_x1 = slot->band_y1 = 0;
+    slot->ref_sound = slot->ref_problem = slot->ref_told = 0;
   }
   ctx->preview[DATA_TYPE_GTOPO30].view_x = 128;  // at zoom 0 the canvas starts at 0 E
   ctx->make_vertex_colors = 0;

@@ -24,6 +24,7 @@
 #include <stdio.h>
 
 #include "formats/preview_file.h"
+#include "formats/preview_raster.h"
 #include "orogena/core/angle_record.h"
 #include "orogena/core/result_codes.h"
 #include "orogena/host/lw_host.h"
@@ -42,6 +43,9 @@ extern "C" {
 enum { COORDINATE_PROJECTION = 0, COORDINATE_GEOCENTRIC = 1, COORDINATE_LOCAL = 2 };
 enum { CANVAS_SELECT = 0, CANVAS_ZOOM = 1, CANVAS_MOVE = 2 };
 
+/* GSI MEM, USGS DEM, GDAL RASTER. */
+#define PREVIEW_SLOTS 3
+
 /* One data type's preview image and the map canvas's view of it. */
 typedef struct PreviewSlot {
   uint8_t **rows; /* 4096 rows of 4096 bytes, row 0 north; null when no memory is held */
@@ -54,6 +58,12 @@ typedef struct PreviewSlot {
   int32_t band_x1, band_y1;     /* where the pointer is or was released */
   struct PreviewSource *source; /* the open file rows are read from as they are drawn
                                  * (preview_loader.h); null when every row is in memory */
+  /* The GDAL raster slot only: its geo-reference from the sidecar, and why a whole image is
+   * not shown (preview_loader.h). */
+  PreviewRasterRef ref;
+  int32_t ref_sound;   /* 1 when `ref` holds a sidecar that was read and found sound */
+  int32_t ref_problem; /* 0, or why the image is not shown: a PREVIEW_REF_* code */
+  int32_t ref_told;    /* 1 once the problem was shown to the user at this run */
 } PreviewSlot;
 
 typedef struct ImportContext {
@@ -94,7 +104,7 @@ typedef struct ImportContext {
   int32_t samples_found;
 
   int32_t canvas_mode;
-  PreviewSlot preview[2]; /* indexed by data_type */
+  PreviewSlot preview[PREVIEW_SLOTS]; /* indexed by data_type */
 
   int32_t make_vertex_colors;
   char color_map_name[TEXT_FIELD_SIZE];

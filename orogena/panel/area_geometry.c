@@ -73,25 +73,39 @@ static void preview_to_canvas(const PreviewSlot *slot, double col, double row, d
   *y = row / f - (double)slot->view_y;
 }
 
-static int known_data_type(int32_t data_type) {
+// The GDAL raster map has a position only through the geo-reference read beside it.
+static int known_data_type(const ImportContext *ctx, int32_t data_type) {
+  if (data_type == DATA_TYPE_RASTER) return ctx->preview[data_type].ref_sound == 1;
   return data_type == DATA_TYPE_GSI_MEM || data_type == DATA_TYPE_GTOPO30;
 }
 
 int canvas_to_geo(const ImportContext *ctx, int32_t data_type, double x, double y, double *lon,
                   double *lat) {
-  if (!known_data_type(data_type)) return RESULT_QUIET;
+  if (!known_data_type(ctx, data_type)) return RESULT_QUIET;
+  const PreviewSlot *slot = &ctx->preview[data_type];
   double col, row;
-  canvas_to_preview(&ctx->preview[data_type], x, y, &col, &row);
-  *lon = preview_col_to_lon(data_type, col);
-  *lat = preview_row_to_lat(data_type, row);
+  canvas_to_preview(slot, x, y, &col, &row);
+  if (data_type == DATA_TYPE_RASTER) {
+    *lon = preview_raster_col_to_lon(&slot->ref, col);
+    *lat = preview_raster_row_to_lat(&slot->ref, row);
+  } else {
+    *lon = preview_col_to_lon(data_type, col);
+    *lat = preview_row_to_lat(data_type, row);
+  }
   return RESULT_OK;
 }
 
 int geo_to_canvas(const ImportContext *ctx, int32_t data_type, double lon, double lat, double *x,
                   double *y) {
-  if (!known_data_type(data_type)) return RESULT_QUIET;
-  preview_to_canvas(&ctx->preview[data_type], preview_lon_to_col(data_type, lon),
-                    preview_lat_to_row(data_type, lat), x, y);
+  if (!known_data_type(ctx, data_type)) return RESULT_QUIET;
+  const PreviewSlot *slot = &ctx->preview[data_type];
+  if (data_type == DATA_TYPE_RASTER) {
+    preview_to_canvas(slot, preview_raster_lon_to_col(&slot->ref, lon),
+                      preview_raster_lat_to_row(&slot->ref, lat), x, y);
+  } else {
+    preview_to_canvas(slot, preview_lon_to_col(data_type, lon), preview_lat_to_row(data_type, lat),
+                      x, y);
+  }
   return RESULT_OK;
 }
 
@@ -115,7 +129,7 @@ static double wrap_180(double lon) {
 
 int area_from_band(ImportContext *ctx) {
   int32_t type = ctx->data_type;
-  if (!known_data_type(type)) return RESULT_OK;
+  if (!known_data_type(ctx, type)) return RESULT_OK;
   const PreviewSlot *slot = &ctx->preview[type];
 
   /* --- Corners in degrees --- */
@@ -127,7 +141,8 @@ int area_from_band(ImportContext *ctx) {
 
   /* --- Centre and widths --- */
   double center_lon = (lon_a + lon_b) * 0.5;
-  if (type == DATA_TYPE_GTOPO30) center_lon = wrap_180(center_lon);
+  // A raster data set may lie across 180 degrees, its east edge beyond it.
+  if (type != DATA_TYPE_GSI_MEM) center_lon = wrap_180(center_lon);
   double center_lat = (lat_a + lat_b) * 0.5;
   double width = fabs(lon_a - lon_b);
   double height = fabs(lat_a - lat_b);

@@ -11,7 +11,8 @@
  *   canvas   (x, y): 0..255 pixels of the 256 x 256 canvas, of the current data type's slot;
  *   preview  (col, row): real-valued pixels of the 4096 x 4096 preview image;
  *                     col = (view_x + x) x f, row = (view_y + y) x f, f = zoom_factor(zoom);
- *   geographic (lon, lat): degrees, by the preview file's geo-reference (preview_file.h).
+ *   geographic (lon, lat): degrees, by the preview file's geo-reference (preview_file.h; the
+ *                     GDAL raster map's from its sidecar, preview_raster.h).
  * Geometry keeps real values; only drawing truncates to whole preview pixels.
  *
  * Typical calls:
@@ -72,7 +73,9 @@ double zoom_factor(int32_t zoom);
 /* Canvas pixel of data type's slot (its zoom and view) to longitude and latitude, and back.
  * Nothing is wrapped or limited: a GTOPO30 view scrolled by whole image widths gives
  * longitudes off by multiples of 360, and rows beyond the poles give latitudes beyond +-90.
- * RESULT_QUIET, outputs untouched, for a data type other than 0 and 1. */
+ * Data type 2 maps through its slot's geo-reference (`ref`, preview_loader.h) and only while
+ * that is sound (`ref_sound`). RESULT_QUIET, outputs untouched, for any other data type or a
+ * data type 2 slot without a sound geo-reference. */
 int canvas_to_geo(const ImportContext *ctx, int32_t data_type, double x, double y, double *lon,
                   double *lat);
 int geo_to_canvas(const ImportContext *ctx, int32_t data_type, double lon, double lat, double *x,
@@ -82,10 +85,11 @@ int geo_to_canvas(const ImportContext *ctx, int32_t data_type, double lon, doubl
 
 /* When a rubber band is released in Select mode: the centre and the widths from the corners
  * (band_x0, band_y0) and (band_x1, band_y1) of the current data type's slot. Latitudes are
- * held to +-90; a GTOPO30 centre longitude is wrapped into [-180, 180). A click without a
- * drag (both widths exactly 0) moves the centre and keeps the widths; otherwise both widths
- * and both kilometre values are set, even when one of them is 0. Does nothing for a data
- * type other than 0 and 1. Does not normalise: the mouse handler reads the controls back. */
+ * held to +-90; a GTOPO30 or GDAL raster centre longitude is wrapped into [-180, 180). A click
+ * without a drag (both widths exactly 0) moves the centre and keeps the widths; otherwise
+ * both widths and both kilometre values are set, even when one of them is 0. Does nothing
+ * where canvas_to_geo() has no position. Does not normalise: the mouse handler reads the controls
+ * back. */
 int area_from_band(ImportContext *ctx);
 
 /* ---------------------------------------------------------------- caps at OK --- */

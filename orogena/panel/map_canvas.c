@@ -1,5 +1,7 @@
 #include "orogena/panel/map_canvas.h"
 
+#include <stdio.h>
+
 #include "orogena/panel/area_geometry.h"
 #include "orogena/panel/main_panel.h"
 #include "orogena/panel/preview_loader.h"
@@ -134,6 +136,7 @@ static void draw_world_canvas(ImportContext *ctx) {
   blit_canvas(ctx);
 }
 
+// The GSI map and the GDAL raster map: clamped at their edges.
 static void draw_japan_canvas(ImportContext *ctx) {
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   const double f = limit_zoom(slot);
@@ -150,16 +153,35 @@ static void draw_japan_canvas(ImportContext *ctx) {
   blit_canvas(ctx);
 }
 
+// Once a run, when the raster map is chosen: why its image is there but not shown.
+static void tell_ref_problem(ImportContext *ctx, PreviewSlot *slot) {
+  if (slot->ref_problem == 0 || slot->ref_told) return;
+  slot->ref_told = 1;
+  char line[160];
+  int n;
+  if (slot->ref_problem == PREVIEW_REF_MISSING) {
+    n = snprintf(line, sizeof line, "its geo-reference " PREVIEW_REF_NAME_GDAL " is missing.");
+  } else {
+    n = snprintf(line, sizeof line, "its geo-reference " PREVIEW_REF_NAME_GDAL " is refused: %s.",
+                 preview_raster_ref_problem(slot->ref_problem));
+  }
+  if (n < 0 || (size_t)n >= sizeof line) line[0] = '\0';
+  show_error(ctx, "The map " PREVIEW_NAME_GDAL " is not shown:", line);
+}
+
 void redraw_canvas(ImportContext *ctx) {
   if (ctx->canvas_raster == NULL || ctx->main_panel == NULL) return;
-  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30) {
+  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30 &&
+      ctx->data_type != DATA_TYPE_RASTER) {
     clear_canvas(ctx);
     return;
   }
-  const PreviewSlot *slot = &ctx->preview[ctx->data_type];
+  PreviewSlot *slot = &ctx->preview[ctx->data_type];
   if (slot->loaded == 0 || slot->rows == NULL) {
     clear_canvas(ctx);
-  } else if (ctx->data_type == DATA_TYPE_GSI_MEM) {
+    if (ctx->data_type == DATA_TYPE_RASTER) tell_ref_problem(ctx, slot);
+  } else if (ctx->data_type != DATA_TYPE_GTOPO30) {
+    // Only the globe wraps; the GSI and raster maps end at their edges.
     draw_japan_canvas(ctx);
   } else {
     draw_world_canvas(ctx);
@@ -179,7 +201,9 @@ static int left_button_only(int qualifiers) {
 
 // The current slot when it can take mouse input, else null.
 static PreviewSlot *mouse_slot(ImportContext *ctx) {
-  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30) return NULL;
+  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30 &&
+      ctx->data_type != DATA_TYPE_RASTER)
+    return NULL;
   PreviewSlot *slot = &ctx->preview[ctx->data_type];
   return slot->loaded ? slot : NULL;
 }

@@ -5,8 +5,10 @@
  * colour, lets the user scroll ("Move", or Alt-drag in "Selct"), zoom ("Zoom": click to zoom in
  * about the point, Ctrl- or Alt-click to zoom out) and drag a rubber band ("Selct") whose
  * release sets the area. The picture is drawn pixel by pixel into the context's
- * `canvas_raster` and copied to the panel at (120, 300). The "GSI MEM" map is clamped at its
- * edges; the "USGS DEM" map wraps east-west around the globe.
+ * `canvas_raster` and copied to the panel at (120, 300). The "GSI MEM" and "GDAL RASTER" maps
+ * are clamped at their edges; the "USGS DEM" map wraps east-west around the globe. A "GDAL
+ * RASTER" image without a sound geo-reference stays blank, and the first drawing of it in a
+ * run says why through the message service.
  *
  * The mouse callbacks are registered with the area panel (main_panel.h); they take panel
  * coordinates and test the canvas bounds themselves. Each slot keeps its own zoom and scroll,

@@ -16,7 +16,8 @@ struct PreviewSource {
   uint8_t row[PREVIEW_SIDE];
 };
 
-static const char *const preview_paths[2] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30};
+static const char *const preview_paths[PREVIEW_SLOTS] = {PREVIEW_PATH_MEM50, PREVIEW_PATH_GTOPO30,
+                                                         PREVIEW_PATH_GDAL};
 
 // A slot's block: the image, then its source.
 static const size_t block_size = PREVIEW_BYTES + sizeof(struct PreviewSource);
@@ -39,6 +40,7 @@ static void free_slot(PreviewSlot *slot) {
     slot->rows = NULL;
   }
   slot->loaded = 0;
+  slot->ref_sound = 0;
 }
 
 // Each row is its own 4096-byte buffer reached through the row table, but the rows lie in one
@@ -58,7 +60,7 @@ static int alloc_slot(PreviewSlot *slot) {
 }
 
 int alloc_preview_images(ImportContext *ctx) {
-  for (int t = 0; t < 2; t++) {
+  for (int t = 0; t < PREVIEW_SLOTS; t++) {
     int rc = alloc_slot(&ctx->preview[t]);
     if (rc != RESULT_OK) return rc;
   }
@@ -66,7 +68,7 @@ int alloc_preview_images(ImportContext *ctx) {
 }
 
 void free_preview_images(ImportContext *ctx) {
-  for (int t = 0; t < 2; t++) free_slot(&ctx->preview[t]);
+  for (int t = 0; t < PREVIEW_SLOTS; t++) free_slot(&ctx->preview[t]);
 }
 
 /* ---- Opening --------------------------------------------------------------------------- */
@@ -101,8 +103,51 @@ static void read_slot(ImportContext *ctx, PreviewSlot *slot, const char *path) {
   monitor_end(ctx);
 }
 
+/* ---- The raster preview's geo-reference ----------------------------------------------- */
+
+// The sidecar is read whole into a buffer one byte longer than a good one, so that a longer
+// file is seen as such without reading all of it.
+static int read_ref(const char *path, PreviewRasterRef *ref) {
+  int fd = platform_open_regular(path);
+  if (fd < 0) return PREVIEW_REF_MISSING;
+  uint8_t bytes[PREVIEW_REF_BYTES + 1];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = read(fd, bytes + got, sizeof bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += (size_t)n;
+  }
+  close(fd);
+  return preview_raster_ref_decode(bytes, got, ref);
+}
+
+// A whole image is shown only with a sound geo-reference: without one, a position on the map
+// would be a guess.
+static void read_raster_ref(PreviewSlot *slot) {
+  slot->ref_sound = 0;
+  slot->ref_problem = 0;
+  slot->ref_told = 0;
+  if (!slot->loaded) return;  // no image: silent, as for the other data types
+  int code = read_ref(PREVIEW_REF_PATH_GDAL, &slot->ref);
+  if (code == PREVIEW_REF_OK) {
+    // The sidecar must be the one made with this image.
+    uint32_t crc = 0;
+    for (int row = 0; row < PREVIEW_SIDE; row += PREVIEW_REF_CHECK_ROW_STEP)
+      crc = preview_raster_crc32(crc, preview_row(slot, row), PREVIEW_SIDE);
+    if (crc == slot->ref.image_check) {
+      slot->ref_sound = 1;
+      return;
+    }
+    code = PREVIEW_REF_OTHER_IMAGE;
+  }
+  slot->ref_problem = code;
+  slot->loaded = 0;
+}
+
 int read_preview_images(ImportContext *ctx) {
-  for (int t = 0; t < 2; t++) read_slot(ctx, &ctx->preview[t], preview_paths[t]);
+  for (int t = 0; t < PREVIEW_SLOTS; t++) read_slot(ctx, &ctx->preview[t], preview_paths[t]);
+  read_raster_ref(&ctx->preview[DATA_TYPE_RASTER]);
   return RESULT_OK;
 }
 

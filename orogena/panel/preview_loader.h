@@ -1,9 +1,10 @@
 /*
- * preview_loader.h - the two preview images that the map canvas shows.
+ * preview_loader.h - the preview images that the map canvas shows.
  *
- * Every activation opens both preview files (formats/preview_file.h) from the process's
- * current directory for the import context's two slots, slot 0 "GSI MEM" from
- * "./DEMPrev_MEM50.raw" and slot 1 "USGS DEM" from "./DEMPrev_GTOPO30.raw", before the main
+ * Every activation opens the preview files (formats/preview_file.h) from the process's
+ * current directory for the import context's slots, slot 0 "GSI MEM" from
+ * "./DEMPrev_MEM50.raw", slot 1 "USGS DEM" from "./DEMPrev_GTOPO30.raw" and slot 2 (below)
+ * before the main
  * panel opens; the run's clean-up releases them. A slot holds 4096 rows of 4096 bytes behind
  * its `rows` table (one zeroed block underneath); `loaded` is 1 only when the file holds the
  * whole image at this activation.
@@ -25,9 +26,16 @@
  *                                partly allocated or never; safe to call twice.
  *
  * A missing, unreadable, short or non-regular file (a directory, a pipe) leaves its slot not
- * loaded, silently. Opening one file drives a "Read data" monitor of 4096 steps, one for each
- * whole row the file holds. The view state in the slots (zoom, scroll, band) is never touched
- * here.
+ * loaded, silently.
+ *
+ * Slot 2 "GDAL RASTER" comes from "./DEMPrev_GDAL.raw" with its geo-reference in
+ * "./DEMPrev_GDAL.ref" (formats/preview_raster.h), read at the activation into the slot's
+ * `ref`, with the image's check rows read to see that the sidecar is this image's. A whole
+ * image whose sidecar is missing, refused or another image's is not loaded: `ref_problem` then
+ * says why (PREVIEW_REF_MISSING, the decoder's code or PREVIEW_REF_OTHER_IMAGE) and the map canvas
+ * tells the user once a run. `ref_sound` is 1 exactly when `ref` holds a sound geo-reference.
+ * Opening one file drives a "Read data" monitor of 4096 steps, one for each whole row the file
+ * holds. The view state in the slots (zoom, scroll, band) is never touched here.
  */
 #ifndef OROGENA_PANEL_PREVIEW_LOADER_H
 #define OROGENA_PANEL_PREVIEW_LOADER_H
@@ -43,12 +51,18 @@ extern "C" {
 /* Where the loader looks: relative to the current directory. */
 #define PREVIEW_PATH_MEM50 "." PLATFORM_SEP_STR PREVIEW_NAME_MEM50
 #define PREVIEW_PATH_GTOPO30 "." PLATFORM_SEP_STR PREVIEW_NAME_GTOPO30
+#define PREVIEW_PATH_GDAL "." PLATFORM_SEP_STR PREVIEW_NAME_GDAL
+#define PREVIEW_REF_PATH_GDAL "." PLATFORM_SEP_STR PREVIEW_REF_NAME_GDAL
 
-/* Both slots' row tables and rows, zero-filled: RESULT_OK or RESULT_NO_MEMORY. What was
+/* ref_problem of an image whose sidecar could not be opened. */
+#define PREVIEW_REF_MISSING (-1)
+
+/* Every slot's row tables and rows, zero-filled: RESULT_OK or RESULT_NO_MEMORY. What was
  * allocated before a failure stays in the slot for free_preview_images(). */
 int alloc_preview_images(ImportContext *ctx);
 
-/* Opens both files for the allocated rows, setting each slot's `loaded`; always RESULT_OK. */
+/* Opens every slot's file (and the raster slot's sidecar) for the allocated rows, setting each
+ * slot's `loaded`; always RESULT_OK. */
 int read_preview_images(ImportContext *ctx);
 
 /* Row `row` (0..4095) of a slot that holds rows: 4096 bytes, read from the slot's file when it

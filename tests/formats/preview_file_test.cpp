@@ -52,20 +52,9 @@ TEST(PreviewFile, Gtopo30ClassesAtTheirBoundaries) {
     long metres;
     int expected;
   } cases[] = {
-      {GTOPO30_SEA, 0},
-      {-5, 0},
-      {0, 0},
-      {1, 1},
-      {15, 1},
-      {16, 2},
-      {31, 2},
-      {32, 3},
-      {3968, 254},
-      {3969, 255},
-      {8848, 255},
-      {32767, 255},
-      {LONG_MAX, 255},
-      {LONG_MIN, 0},
+      {GTOPO30_SEA, 0}, {-5, 0},      {0, 0},          {1, 1},        {15, 1},
+      {16, 2},          {31, 2},      {32, 3},         {3968, 254},   {3969, 255},
+      {8848, 255},      {32767, 255}, {LONG_MAX, 255}, {LONG_MIN, 0},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(preview_class_gtopo30(c.metres), c.expected) << "metres " << c.metres;

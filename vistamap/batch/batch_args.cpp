@@ -13,8 +13,9 @@ const char kDescription[] =
     "Builds the 4096 x 4096 preview map that Orogena's map canvas shows, from a whole data\n"
     "set: the 33 GTOPO30 tiles found anywhere below a folder (\"USGS DEM\"), or the three discs\n"
     "of the GSI 50 m mesh set (\"GSI MEM\"), mounted anywhere or kept as ISO 9660 images\n"
-    "(volume labels 50M1, 50M2, 50M3) or copied into folders of those names in the folder.\n"
-    "It runs Vistamap's own window without showing it.\n";
+    "(volume labels 50M1, 50M2, 50M3) or copied into folders of those names in the folder,\n"
+    "or every elevation raster GDAL reads below a folder (\"GDAL RASTER\"). It runs\n"
+    "Vistamap's own window without showing it.\n";
 
 const char kFooter[] =
     "Disc answers (--discs), one per prompt in turn: ok, cancel, or ok:DISC (put DISC into the\n"
@@ -23,6 +24,7 @@ const char kFooter[] =
     "Examples:\n"
     "  vistamap-batch --folder ~/gtopo30 --type \"USGS DEM\"\n"
     "  vistamap-batch --folder ~/gsi-isos --type gsi --output=/tmp/DEMPrev_MEM50.raw\n"
+    "  vistamap-batch --folder ~/lidar --type raster\n"
     "  vistamap-batch --folder /media/$USER/50M1/DATA --type gsi --discs ok,ok,cancel -q\n"
     "\n";
 
@@ -46,7 +48,8 @@ bool ParseBatchArgs(int argc, char **argv, BatchArgs *args, command_line::Comman
       ->required()
       ->type_name("DIR");
   cli.add_option("--type", args->type,
-                 "The data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30)")
+                 "The data type: \"GSI MEM\" (or gsi), \"USGS DEM\" (or gtopo30), \"GDAL RASTER\" "
+                 "(or raster)")
       ->required()
       ->type_name("TYPE")
       ->transform(
@@ -54,13 +57,16 @@ bool ParseBatchArgs(int argc, char **argv, BatchArgs *args, command_line::Comman
             const std::string key = LowerASCII(value);
             if (key == "gsi mem" || key == "gsi") return std::string("GSI MEM");
             if (key == "usgs dem" || key == "gtopo30") return std::string("USGS DEM");
+            if (key == "gdal raster" || key == "raster") return std::string("GDAL RASTER");
             throw CLI::ValidationError("\"" + value +
-                                       "\" is not a data type: \"GSI MEM\" or \"USGS DEM\"");
+                                       "\" is not a data type: \"GSI MEM\", \"USGS DEM\" or "
+                                       "\"GDAL RASTER\"");
           },
           "", "");
   cli.add_option("--output", args->output,
-                 "The preview file (default: DEMPrev_MEM50.raw or DEMPrev_GTOPO30.raw in the "
-                 "current folder); \".raw\" is added to a name without extension")
+                 "The preview file (default: DEMPrev_MEM50.raw, DEMPrev_GTOPO30.raw or "
+                 "DEMPrev_GDAL.raw in the current folder); \".raw\" is added to a name without "
+                 "extension; a GDAL RASTER preview's geo-reference goes beside it, as .ref")
       ->type_name("FILE");
   cli.add_option("--discs", args->answers, "Answers to the disc prompts, separated by commas")
       ->type_name("ANSWERS")

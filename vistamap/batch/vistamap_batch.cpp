@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formats/preview_file.h"
+#include "formats/preview_raster.h"
 #include "forms/forms.h"
 #include "forms/headless.h"
 #include "platform/command_line.h"
@@ -288,7 +289,10 @@ int main(int argc, char **argv) {
   }
   // Typed into the dialog whole, so that a relative name means the current folder, not the
   // folder the dialog opens in.
-  if (output.empty()) output = type == "USGS DEM" ? PREVIEW_NAME_GTOPO30 : PREVIEW_NAME_MEM50;
+  if (output.empty())
+    output = type == "USGS DEM"      ? PREVIEW_NAME_GTOPO30
+             : type == "GDAL RASTER" ? PREVIEW_NAME_GDAL
+                                     : PREVIEW_NAME_MEM50;
   output = absolute(output);
   const std::string out_folder = ExtractFolderPart(output);
   if (stat(out_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -324,7 +328,9 @@ int main(int argc, char **argv) {
 
     try {
       Type(*Form1->edtDEM, folder);
-      Click(type == "USGS DEM" ? static_cast<TControl &>(*Form1->RadioGTOPO30) : *Form1->RadioDEM);
+      Click(type == "USGS DEM"      ? static_cast<TControl &>(*Form1->RadioGTOPO30)
+            : type == "GDAL RASTER" ? static_cast<TControl &>(*Form1->RadioGDAL)
+                                    : *Form1->RadioDEM);
       Click(*Form1->btnBrowse);
       if (Form1->PreviewPath != Form1->SaveDialog->Complete(output)) {
         fprintf(stderr, "vistamap-batch: --output %s: the save dialog did not take it\n",
@@ -341,6 +347,13 @@ int main(int argc, char **argv) {
     if (user.closing.empty()) {
       fprintf(stderr, "vistamap-batch: the build ended without a closing message\n");
     } else {
+      // Boxes before the closing one: the files a raster build skipped.
+      for (size_t i = 0; i + 1 < user.closing.size(); ++i) {
+        std::string text = user.closing[i].text;
+        for (char &c : text)
+          if (c == '\r') c = '\n';
+        fprintf(stderr, "vistamap-batch: warning: %s\n", text.c_str());
+      }
       const MessageRequest &last = user.closing.back();
       std::string text = last.text;
       for (char &c : text)
@@ -367,6 +380,14 @@ int main(int argc, char **argv) {
         if (!quiet) {
           printf("%s\n", text.c_str());
           fprintf(stderr, "preview: %s\n", Form1->PreviewPath.c_str());
+          if (type == "GDAL RASTER") {
+            const PreviewRasterRef &ref = Form1->RasterRef;
+            fprintf(stderr,
+                    "geo-reference: %s\n  extent %.6f W..E %.6f, %.6f S..N %.6f degrees; heights "
+                    "%.2f to %.2f m\n",
+                    RasterPreviewRefPathOf(Form1->PreviewPath).c_str(), ref.west, ref.east,
+                    ref.south, ref.north, ref.low, ref.high);
+          }
         }
       }
     }

@@ -199,3 +199,50 @@ TEST(VistamapBatch, DiscImagesAndDiscFoldersGiveThePreviewOfTheSameFilesInFolder
   // class 103.
   EXPECT_EQ(from_images[4095 * 4096 + MeshRect(36, 24).x0], 103);
 }
+
+// --type raster: the preview and its geo-reference in the current folder by default, the
+// extent said, each file left out named; a folder without a raster is "nothing made".
+TEST(VistamapBatch, RasterPreviewAndItsGeoReference) {
+#ifndef VISTAMAP_WITH_GDAL
+  GTEST_SKIP() << "this Vistamap is built without GDAL";
+#endif
+  TempDir dir;
+  make_dirs(dir / "grids");
+  make_dirs(dir / "here");
+  std::string grid =
+      "ncols 4\nnrows 2\nxllcorner -3\nyllcorner 50\ncellsize 0.5\n"
+      "NODATA_value -9999\n1 2 3 4\n-9999 -20 30 400\n";
+  write_file(dir / "grids/a.asc", grid);
+  write_file(dir / "grids/a.prj",
+             "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
+             "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+             "UNIT[\"degree\",0.0174532925199433]]");
+  write_file(dir / "grids/b.tif", "II*\x00 not a tiff at all");
+  const test_support::ProcessResult r = run_process(
+      std::string(TEST_BIN_DIR) + "/vistamap-batch --folder '" + dir / "grids" + "' --type raster",
+      dir / "here");
+  EXPECT_EQ(r.status, EXIT_DONE) << r.err;
+  EXPECT_EQ(read_bytes(dir / "here/DEMPrev_GDAL.raw").size(), 16777216u);
+  EXPECT_EQ(read_bytes(dir / "here/DEMPrev_GDAL.ref").size(), 92u);
+  EXPECT_NE(r.err.find("geo-reference: " + dir / "here/DEMPrev_GDAL.ref"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("extent -3.000000 W..E -1.000000, 50.000000 S..N 51.000000 degrees; "
+                       "heights -20.00 to 400.00 m"),
+            std::string::npos)
+      << r.err;
+  // Named once, with GDAL's own reason.
+  EXPECT_NE(r.err.find("warning: 1 file(s) were not used:\n" + dir / "grids/b.tif: skipped, "
+                                                                     "Cannot read TIFF header"),
+            std::string::npos)
+      << r.err;
+
+  std::remove((dir / "grids/a.asc").c_str());
+  BatchRun none = run_batch(
+      {"--folder", dir / "grids", "--type", "GDAL RASTER", "--output", dir / "here/other.raw"});
+  EXPECT_EQ(none.status, EXIT_NOTHING_MADE) << none.out;
+  EXPECT_NE(none.out.find("No elevation raster GDAL reads was found in " + dir / "grids"),
+            std::string::npos)
+      << none.out;
+  EXPECT_FALSE(fs::exists(dir / "here/other.raw"));
+  EXPECT_FALSE(fs::exists(dir / "here/other.ref"));
+}

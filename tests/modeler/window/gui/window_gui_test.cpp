@@ -689,6 +689,105 @@ TEST_F(WindowedHost, TheTopViewOfACapOnTheGlobeHasNorthUp) {
   expect_plateau_upper_right(shot);
 }
 
+// "GDAL RASTER": Vistamap's preview of an Esri ASCII grid (10..16 E, 40..43 N) and its
+// geo-reference, made by vistamap-batch in the host's folder, fill the canvas at the window's
+// place (6 degrees square, centred on the grid); a band from canvas (64, 96) to (192, 160)
+// gives 11.5..14.5 E, 40.75..42.25 N.
+TEST_F(WindowedHost, BandOnTheRasterMapSetsTheAreaByItsGeoReference) {
+#ifndef VISTAMAP_WITH_GDAL
+  GTEST_SKIP() << "vistamap-batch is built without GDAL";
+#endif
+  /* --- The data set and its preview --- */
+  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/rasters'").c_str()), 0);
+  {
+    std::ofstream grid(dir_ + "/rasters/relief.asc");
+    grid << "ncols 120\nnrows 60\nxllcorner 10\nyllcorner 40\ncellsize 0.05\n"
+            "NODATA_value -9999\n";
+    for (int r = 0; r < 60; r++) {
+      for (int c = 0; c < 120; c++) grid << (c < 8 && r < 4 ? -9999 : c * 10 + r * 3) << ' ';
+      grid << '\n';
+    }
+    std::ofstream(dir_ + "/rasters/relief.prj") << "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\","
+                                                   "SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                                                   "PRIMEM[\"Greenwich\",0],UNIT[\"degree\","
+                                                   "0.0174532925199433]]";
+  }
+  const test_support::ProcessResult built = test_support::run_process(
+      "'" + kBin + "/vistamap-batch' -q --type raster --folder rasters", dir_);
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string preview = read_file(dir_ + "/DEMPrev_GDAL.raw");
+  ASSERT_EQ(preview.size(), 4096u * 4096u);
+
+  start_modeler("");
+  const std::string main_window = window("Modeler");
+  ASSERT_FALSE(main_window.empty()) << read_file(dir_ + "/err.txt");
+  click(main_window, 70, 25);
+  const std::string panel = window("Orogena");
+  ASSERT_FALSE(panel.empty());
+
+  /* --- "GDAL RASTER" shows the preview through the palette, zoom 0: 16 pixels a pixel --- */
+  Picture shot;
+  int checked = 0, wrong = -1, land = 0;
+  auto check_canvas = [&] {
+    checked = wrong = land = 0;
+    if (!screenshot(panel, &shot) || shot.w < 540 || shot.h < 560) return false;
+    for (int j = 0; j < 256; j += 5) {
+      for (int i = 0; i < 256; i += 3) {
+        const int v = static_cast<unsigned char>(preview[(16 * j) * 4096 + 16 * i]);
+        if (shot.at(120 + i, 300 + j) != palette(v)) wrong++;
+        land += v != 0;
+        checked++;
+      }
+    }
+    return wrong == 0;
+  };
+  for (int attempt = 0; attempt < 3 && !check_canvas(); attempt++) {
+    click(panel, 200, 18);  // the "Data Type" popup, on "GSI MEM"
+    sleep_ms(300 + 400 * attempt);
+    sh("xdotool key Down Down Return");
+    wait_until([&] { return check_canvas(); }, 3000);
+  }
+  EXPECT_EQ(wrong, 0) << "of " << checked << " canvas pixels";
+  // The grid fills the middle third of the rows: the map is placed, not blank.
+  EXPECT_GT(land, checked / 4);
+  EXPECT_LT(land, checked / 2);
+  EXPECT_EQ(shot.at(120 + 128, 300 + 30), palette(0));
+  EXPECT_NE(shot.at(120 + 128, 300 + 128), palette(0));
+
+  click(panel, 300, 42);  // "Data Directory"
+  sh("xdotool type --delay 5 '" + dir_ + "/rasters/'");
+  sh("xdotool key Return");
+
+  /* --- The band --- */
+  sh("xdotool mousemove --window " + panel + " 184 396 mousedown 1");
+  for (int k = 1; k <= 8; k++) {
+    sh("xdotool mousemove --window " + panel + " " + std::to_string(184 + 16 * k) + " " +
+       std::to_string(396 + 8 * k));
+    sleep_ms(50);
+  }
+  uint8_t band[3];
+  modeler::palette_rgb(LWP_TEXT, band);
+  const Rgb band_rgb = {band[0], band[1], band[2]};
+  EXPECT_TRUE(wait_until(
+      [&] { return screenshot(panel, &shot) && shot.at(120 + 100, 300 + 96) == band_rgb; }, 5000))
+      << "the band's top side is not drawn";
+  sh("xdotool mouseup 1");
+  sleep_ms(300);
+  click(panel, 392, 580);  // OK
+
+  ASSERT_TRUE(wait_output("panel \"Orogena\" OK"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
+  ASSERT_TRUE(wait_output("#17 "));
+  const std::string out = read_file(dir_ + "/out.txt");
+  for (const char *line :
+       {"#1 \"Data Type\" = \"GDAL RASTER\"\n", "#5 \"Center Longitude\" \"(deg)\" = 13\n",
+        "#6 \"Center Longitude\" \"(min)\" = 0\n", "#9 \"Center Latitude\" \"(deg)\" = 41\n",
+        "#10 \"Center Latitude\" \"(min)\" = 30\n", "#12 \"Longitude Width\" \"(deg)\" = 3\n",
+        "#13 \"Longitude Width\" \"(min)\" = 0\n", "#16 \"Latitude Width\" \"(deg)\" = 1\n",
+        "#17 \"Latitude Width\" \"(min)\" = 30\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST_F(WindowedHost, AnEmptyMeshDrawsTheEmptyBackground) {
   start_modeler("");
   const std::string main_window = window("Modeler");

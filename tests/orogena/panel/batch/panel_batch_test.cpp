@@ -294,6 +294,35 @@ press Cancel
   EXPECT_EQ(o.value(1, kLonWDeg), "70");
 }
 
+// A raster map without its geo-reference: blank, said once when it is chosen, and a band on
+// it changes nothing.
+TEST_F(PanelBatch, RasterMapWithoutItsGeoReferenceIsNotShownAndSaysWhy) {
+  std::vector<char> image(4096 * 4096, 9);
+  std::ofstream(dir_ + "/DEMPrev_GDAL.raw", std::ios::binary).write(image.data(), image.size());
+  Outcome o = run(R"S(run
+set "Data Type" "GDAL RASTER"
+dump
+mouse press 130 310
+mouse move 180 400
+mouse release 180 400
+dump
+set "Data Type" "USGS DEM"
+set "Data Type" "GDAL RASTER"
+press Cancel
+)S");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string told =
+      "error: The map DEMPrev_GDAL.raw is not shown:\n"
+      "       its geo-reference DEMPrev_GDAL.ref is missing.\n";
+  const size_t at = o.err.find(told);
+  EXPECT_NE(at, std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find(told, at + 1), std::string::npos) << "told twice:\n" << o.err;
+  EXPECT_EQ(o.value(0, kDataType), "\"GDAL RASTER\"");
+  EXPECT_EQ(centre_lon(o, 1), centre_lon(o, 0));
+  EXPECT_EQ(centre_lat(o, 1), centre_lat(o, 0));
+  EXPECT_EQ(o.value(1, kLonWDeg), o.value(0, kLonWDeg));
+}
+
 /* ---- Options form ------------------------------------------------------------------------------
  */
 
