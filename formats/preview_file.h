@@ -38,6 +38,7 @@ extern "C" {
 /* Data type numbers, the same in both programs and in Orogena's preview slots. */
 #define DATA_TYPE_GSI_MEM 0
 #define DATA_TYPE_GTOPO30 1
+#define DATA_TYPE_RASTER 2 /* any elevation raster GDAL reads; no preview slot of its own yet */
 
 #define PREVIEW_NAME_MEM50 "DEMPrev_MEM50.raw"
 #define PREVIEW_NAME_GTOPO30 "DEMPrev_GTOPO30.raw"

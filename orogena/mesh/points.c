@@ -78,9 +78,10 @@ static int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, doubl
 
 // Ground metres between two grid positions, east and north. The factors stay in this order:
 // GSI rows are "80 km a degree, times 1.5" applied last, not 120 km a degree, and folding the
-// 1.5 into the constant or dividing first changes the last bit of the points.
+// 1.5 into the constant or dividing first changes the last bit of the points. A raster takes
+// the GTOPO30 spacing: the same metres a degree both ways.
 static void projection_steps(const ImportContext *ctx, double *sx, double *sz) {
-  if (ctx->data_type == DATA_TYPE_GTOPO30) {
+  if (ctx->data_type == DATA_TYPE_GTOPO30 || ctx->data_type == DATA_TYPE_RASTER) {
     *sx = ctx->lon_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_cols;
     *sz = ctx->lat_width.degrees * GTOPO30_METRES_PER_DEGREE / ctx->grid_rows;
   } else {

@@ -14,7 +14,7 @@ static LWControl *g_controls[AREA_CONTROL_COUNT];
 /* ---- Layout -----------------------------------------------------------------------------------
  */
 
-static const char *const k_data_types[] = {"GSI MEM", "USGS DEM", NULL};
+static const char *const k_data_types[] = {"GSI MEM", "USGS DEM", "GDAL RASTER", NULL};
 static const char *const k_coordinates[] = {"PROJECTION", "GEOCENTRIC", NULL};
 static const char *const k_east_west[] = {" East", " West", NULL};
 static const char *const k_north_south[] = {"North", "South", NULL};
@@ -266,7 +266,8 @@ static void apply_mode_states(ImportContext *ctx) {
     limit_gsi_widths(ctx);
     normalize_area(ctx);
     write_controls(ctx);
-  } else if (ctx->data_type == DATA_TYPE_GTOPO30) {
+  } else if (ctx->data_type == DATA_TYPE_GTOPO30 || ctx->data_type == DATA_TYPE_RASTER) {
+    // A raster's kilometres would only repeat the fixed factors, as they do for GTOPO30.
     draw_control(AREA_LON_WIDTH_KM, DR_GHOST);
     draw_control(AREA_LAT_WIDTH_KM, DR_GHOST);
   }
@@ -400,7 +401,8 @@ int open_area_panel(ImportContext *ctx) {
     show_error(ctx, "no data", NULL);
     return RESULT_REPORTED;
   }
-  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30) {
+  if (ctx->data_type != DATA_TYPE_GSI_MEM && ctx->data_type != DATA_TYPE_GTOPO30 &&
+      ctx->data_type != DATA_TYPE_RASTER) {
     show_error(ctx, "ERROR", "???????????");
     return RESULT_REPORTED;
   }

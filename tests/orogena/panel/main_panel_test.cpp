@@ -265,18 +265,25 @@ TEST_F(MainPanel, OkRefusesWithOneMessage) {
   }
 }
 
-// The host keeps a popup's value among its items, so no third data type reaches the module.
-TEST_F(MainPanel, DataTypeStaysOneOfTheTwoItems) {
+// The host keeps a popup's value among its items, so no fourth data type reaches the module;
+// the third, "GDAL RASTER", passes OK with the kilometre fields ghosted as for GTOPO30.
+TEST_F(MainPanel, DataTypeStaysOneOfTheThreeItems) {
   ctx->data_type = DATA_TYPE_GTOPO30;
+  set_dms(&ctx->lon_width, 0, 40, 0, 0);
   EXPECT_EQ(run([](modeler::Panel &p) {
               type(c(p, AREA_DATA_DIR), "/data/");
               std::string error;
-              EXPECT_FALSE(modeler::control_type(c(p, AREA_DATA_TYPE), "2", &error));
+              EXPECT_FALSE(modeler::control_type(c(p, AREA_DATA_TYPE), "3", &error));
               EXPECT_EQ(c(p, AREA_DATA_TYPE).int_value, DATA_TYPE_GTOPO30);
+              type(c(p, AREA_DATA_TYPE), DATA_TYPE_RASTER);
+              EXPECT_EQ(c(p, AREA_DATA_TYPE).int_value, DATA_TYPE_RASTER);
+              EXPECT_EQ(c(p, AREA_LON_WIDTH_KM).ghosted, true);
+              EXPECT_EQ(c(p, AREA_LON_WIDTH_DEG).int_value, 40);  // no width limit
             }),
             RESULT_OK);
   EXPECT_TRUE(host->front.messages.empty());
-  EXPECT_EQ(ctx->data_type, DATA_TYPE_GTOPO30);
+  EXPECT_EQ(ctx->data_type, DATA_TYPE_RASTER);
+  EXPECT_DOUBLE_EQ(ctx->lon_width.degrees, 40.0);
 }
 
 TEST_F(MainPanel, OneArcSecondPassesAndOkAppliesTheCaps) {
