@@ -27,28 +27,31 @@ typedef struct Reach {
   double max_error;                /* degrees a transformed centre may be off */
 } Reach;
 
-static double half_cell(double span, int32_t n) {
-  return n > 1 ? span / (n - 1) * 0.5 : 0.0;
+// A cell's width; 0 for a grid of one position.
+static double cell_of(double span, int32_t n) {
+  return n > 1 ? span / (n - 1) : 0.0;
 }
 
 static Reach area_reach(const SourceRequest *q) {
   const SourceArea *a = &q->area;
   double dlon = a->east_lon - a->west_lon, dcol = a->south_colat - a->north_colat;
-  double mx = half_cell(dlon, q->grid.cols), my = half_cell(dcol, q->grid.rows);
-  double cell = fmin(mx, my);
+  double cx = cell_of(dlon, q->grid.cols), cy = cell_of(dcol, q->grid.rows);
+  double cell = fmin(cx, cy);
   if (q->texture.cols > 0 && q->texture.sum != NULL) {
-    double tx = half_cell(dlon, q->texture.cols), ty = half_cell(dcol, q->texture.rows);
-    mx = fmax(mx, tx);
-    my = fmax(my, ty);
+    double tx = cell_of(dlon, q->texture.cols), ty = cell_of(dcol, q->texture.rows);
+    cx = fmax(cx, tx);
+    cy = fmax(cy, ty);
     cell = fmin(cell, fmin(tx, ty));
   }
+  // The rule cuts toward zero, so the first cell takes what lies up to a cell and a half
+  // before the edge (scaled values down to -1); the last one half a cell past it.
+  const double mx = cx * 1.5, my = cy * 1.5;
   Reach r;
   r.west = a->west_lon - mx;
   r.east = a->east_lon + mx;
   r.north = 90.0 - a->north_colat + my;
   r.south = 90.0 - a->south_colat - my;
-  // Half a cell doubled is a cell; a thousandth of it, and never zero.
-  r.max_error = cell > 0.0 ? cell * 2.0 / 1000.0 : 1e-9;
+  r.max_error = cell > 0.0 ? cell / 1000.0 : 1e-9;  // a thousandth of a cell, never zero
   return r;
 }
 
