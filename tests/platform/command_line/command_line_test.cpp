@@ -105,7 +105,7 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.stl --stl-base=0", 2,
        "--stl-base: '0' is not a positive number of metres"},
       {"modeler import", "--type dem --dir tiles" + kArea + " --save x.obj", 2,
-       "--type: 'dem' is neither gtopo30 nor gsi"},
+       "--type: 'dem' is none of gtopo30, gsi and raster"},
       {"modeler import",
        "--type gtopo30 --dir tiles --center 100 95N --size 1 1 --grid 20 20"
        " --save x.obj",
