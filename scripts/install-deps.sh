@@ -19,6 +19,7 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
+  libgdal-dev python3-gdal python3-numpy
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)
