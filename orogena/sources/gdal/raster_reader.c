@@ -242,6 +242,7 @@ typedef struct Worker {
   void *reproject, *approx;
   double *values, *xs, *ys, *zs;
   int *ok;
+  int32_t *cols; /* [2 grids][3 shifts][row_cap] */
   size_t values_cap, row_cap;
   Unit *units;
   size_t first, end, stride; /* units first, first + stride, ... below end */
@@ -301,9 +302,82 @@ static int grow(double **p, size_t *cap, size_t need) {
   return 1;
 }
 
-static int decode_unit(Worker *wk, Unit *u) {
+static int valid_metres(const RasterInfo *ri, double v, double *m) {
+  if (isnan(v)) return 0;
+  if (ri->has_nodata && (ri->float32 ? (float)v == (float)ri->nodata : v == ri->nodata)) return 0;
+  *m = (v * ri->scale + ri->offset) * ri->unit_factor;
+  return 1;
+}
+
+// Any raster: every centre transformed (approximately, within the area's error bound).
+static int place_any(Worker *wk, Unit *u) {
   const RasterInfo *ri = wk->ri;
   const SourceRequest *q = wk->q;
+  const double *gt = ri->gt;
+  const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
+  for (int32_t yy = 0; yy < u->h; yy++) {
+    const double py = (double)(u->y + yy) + 0.5;
+    for (int32_t xx = 0; xx < u->w; xx++) {
+      const double px = (double)(u->x + xx) + 0.5;
+      wk->xs[xx] = gt[0] + px * gt[1] + py * gt[2];
+      wk->ys[xx] = gt[3] + px * gt[4] + py * gt[5];
+      wk->zs[xx] = 0.0;
+      wk->ok[xx] = 1;
+    }
+    if (wk->approx != NULL)
+      GDALApproxTransform(wk->approx, FALSE, u->w, wk->xs, wk->ys, wk->zs, wk->ok);
+    const double *row = wk->values + (size_t)yy * (size_t)u->w;
+    for (int32_t xx = 0; xx < u->w; xx++) {
+      double m;
+      if (!wk->ok[xx] || !valid_metres(ri, row[xx], &m)) continue;
+      if (!add_sample(&q->area, &q->grid, &u->grid, wk->xs[xx], wk->ys[xx], m)) return 0;
+      if (texture && !add_sample(&q->area, &q->texture, &u->tex, wk->xs[xx], wk->ys[xx], m))
+        return 0;
+    }
+  }
+  return 1;
+}
+
+// A north-up raster in degrees: a centre's longitude depends on its column only and its
+// latitude on its row only, so each column's cells are found once per unit. The expressions
+// are those of place_any (py * 0.0 adds nothing), so both give the same cells.
+static int place_north_up(Worker *wk, Unit *u) {
+  const RasterInfo *ri = wk->ri;
+  const SourceRequest *q = wk->q;
+  const double *gt = ri->gt;
+  const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
+  const SourceGrid *grids[2] = {&q->grid, &q->texture};
+  Entries *entries[2] = {&u->grid, &u->tex};
+  int32_t *cols = wk->cols;  // [grid][shift][column of the unit]
+  for (int g = 0; g < 1 + texture; g++)
+    for (int sh = 0; sh < 3; sh++)
+      for (int32_t xx = 0; xx < u->w; xx++) {
+        const double lon = gt[0] + ((double)(u->x + xx) + 0.5) * gt[1];
+        const double l = sh == 1 ? lon : lon + k_shifts[sh];
+        cols[((size_t)g * 3 + (size_t)sh) * (size_t)u->w + (size_t)xx] =
+            col_in(&q->area, l, grids[g]->cols);
+      }
+  for (int32_t yy = 0; yy < u->h; yy++) {
+    const double lat = gt[3] + ((double)(u->y + yy) + 0.5) * gt[5];
+    const double *row = wk->values + (size_t)yy * (size_t)u->w;
+    for (int g = 0; g < 1 + texture; g++) {
+      const int32_t r = row_in(&q->area, lat, grids[g]->rows);
+      if (r < 0) continue;
+      for (int32_t xx = 0; xx < u->w; xx++) {
+        double m;
+        if (!valid_metres(ri, row[xx], &m)) continue;
+        for (int sh = 0; sh < 3; sh++) {
+          const int32_t c = cols[((size_t)g * 3 + (size_t)sh) * (size_t)u->w + (size_t)xx];
+          if (c >= 0 && !add_entry(entries[g], c, r, m)) return 0;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+static int decode_unit(Worker *wk, Unit *u) {
+  const RasterInfo *ri = wk->ri;
   const size_t n = (size_t)u->w * (size_t)u->h;
   if (!grow(&wk->values, &wk->values_cap, n)) return 0;
   if ((size_t)u->w > wk->row_cap) {
@@ -316,7 +390,9 @@ static int decode_unit(Worker *wk, Unit *u) {
     if (zs != NULL) wk->zs = zs;
     int *ok = realloc(wk->ok, sizeof(int) * cap);
     if (ok != NULL) wk->ok = ok;
-    if (xs == NULL || ys == NULL || zs == NULL || ok == NULL) return 0;
+    int32_t *cols = realloc(wk->cols, sizeof(int32_t) * 6 * cap);
+    if (cols != NULL) wk->cols = cols;
+    if (xs == NULL || ys == NULL || zs == NULL || ok == NULL || cols == NULL) return 0;
     wk->row_cap = cap;
   }
 
@@ -332,32 +408,8 @@ static int decode_unit(Worker *wk, Unit *u) {
   }
 
   /* --- Place every valid sample --- */
-  const double *gt = ri->gt;
-  const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
-  const float nodata32 = (float)ri->nodata;
-  for (int32_t yy = 0; yy < u->h; yy++) {
-    const double py = (double)(u->y + yy) + 0.5;
-    for (int32_t xx = 0; xx < u->w; xx++) {
-      const double px = (double)(u->x + xx) + 0.5;
-      wk->xs[xx] = gt[0] + px * gt[1] + py * gt[2];
-      wk->ys[xx] = gt[3] + px * gt[4] + py * gt[5];
-      wk->zs[xx] = 0.0;
-      wk->ok[xx] = 1;
-    }
-    if (wk->approx != NULL)
-      GDALApproxTransform(wk->approx, FALSE, u->w, wk->xs, wk->ys, wk->zs, wk->ok);
-    const double *row = wk->values + (size_t)yy * (size_t)u->w;
-    for (int32_t xx = 0; xx < u->w; xx++) {
-      double v = row[xx];
-      if (isnan(v) || !wk->ok[xx]) continue;
-      if (ri->has_nodata && (ri->float32 ? (float)v == nodata32 : v == ri->nodata)) continue;
-      double m = (v * ri->scale + ri->offset) * ri->unit_factor;
-      if (!add_sample(&q->area, &q->grid, &u->grid, wk->xs[xx], wk->ys[xx], m)) return 0;
-      if (texture && !add_sample(&q->area, &q->texture, &u->tex, wk->xs[xx], wk->ys[xx], m))
-        return 0;
-    }
-  }
-  return 1;
+  return ri->wkt == NULL && ri->gt[2] == 0.0 && ri->gt[4] == 0.0 ? place_north_up(wk, u)
+                                                                 : place_any(wk, u);
 }
 
 static void *work(void *arg) {
@@ -382,6 +434,7 @@ static void close_worker(Worker *wk) {
   free(wk->ys);
   free(wk->zs);
   free(wk->ok);
+  free(wk->cols);
   memset(wk, 0, sizeof *wk);
 }
 

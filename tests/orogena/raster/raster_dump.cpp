@@ -1,12 +1,13 @@
 // raster-dump: one reading of an area into plain grids, for the tests that hold the readers
 // against GDAL's own reading (raster_reference_test.py).
 //
-//   raster-dump raster|gtopo30 DATA_SET WEST EAST SOUTH NORTH COLS ROWS [THREADS]
+//   raster-dump raster|gtopo30 DATA_SET WEST EAST SOUTH NORTH COLS ROWS [THREADS [TEXTURE]]
 //
 // The edges are those of the area the panel would hold for that centre and width. Writes to
 // stdout: the edges actually used (west, east, north co-latitude, south co-latitude as four
 // doubles), cols and rows (two int32), then the counts (int32) and sums (double), column by
-// column from the west, each column from the south. Messages go to stderr.
+// column from the west, each column from the south; with TEXTURE (a side in cells) the texture
+// grid's counts and sums follow the same way. Messages go to stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
   ctx->grid_rows = std::atoi(argv[8]);
   ctx->data_type = raster ? DATA_TYPE_RASTER : DATA_TYPE_GTOPO30;
   ctx->monitor_funcs = &g_monitors;
+  ctx->texture_size = argc > 10 ? std::atoi(argv[10]) : 0;
+  ctx->make_texture = ctx->texture_size > 0;
   std::snprintf(ctx->data_dir, sizeof ctx->data_dir, "%s", argv[2]);
   if (alloc_grids(ctx.get()) != RESULT_OK) return 3;
 
@@ -65,6 +68,8 @@ int main(int argc, char **argv) {
     q.area = {ctx->west_lon, ctx->east_lon, ctx->north_colat, ctx->south_colat};
     q.data_set = ctx->data_dir;
     q.grid = {ctx->grid_sum, ctx->grid_count, ctx->grid_cols, ctx->grid_rows};
+    if (ctx->make_texture)
+      q.texture = {ctx->tex_sum, ctx->tex_count, ctx->texture_size, ctx->texture_size};
     q.hooks = &hooks;
     q.threads = argc > 9 ? std::atoi(argv[9]) : 0;
     SourceResult res;
@@ -86,6 +91,10 @@ int main(int argc, char **argv) {
     std::fwrite(ctx->grid_count[c], sizeof(int32_t), ctx->grid_rows, stdout);
   for (int32_t c = 0; c < ctx->grid_cols; c++)
     std::fwrite(ctx->grid_sum[c], sizeof(double), ctx->grid_rows, stdout);
+  for (int32_t c = 0; c < ctx->texture_size; c++)
+    std::fwrite(ctx->tex_count[c], sizeof(int32_t), ctx->texture_size, stdout);
+  for (int32_t c = 0; c < ctx->texture_size; c++)
+    std::fwrite(ctx->tex_sum[c], sizeof(double), ctx->texture_size, stdout);
   release_run_buffers(ctx.get());
   return 0;
 }

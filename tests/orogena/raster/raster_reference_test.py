@@ -24,8 +24,9 @@ DUMP, CASE, BIN = sys.argv[1], sys.argv[2], sys.argv[3]
 SHIFTS = (-360.0, 0.0, 360.0)
 
 
-def dump(kind, data_set, bounds, cols, rows, threads=0):
-    args = [DUMP, kind, data_set] + [repr(b) for b in bounds] + [str(cols), str(rows), str(threads)]
+def dump(kind, data_set, bounds, cols, rows, threads=0, texture=0):
+    args = [DUMP, kind, data_set] + [repr(b) for b in bounds] + [str(cols), str(rows), str(threads),
+                                                                 str(texture)]
     run = subprocess.run(args, capture_output=True)
     if run.returncode != 0:
         sys.exit("raster-dump failed: %s" % run.stderr.decode())
@@ -34,6 +35,11 @@ def dump(kind, data_set, bounds, cols, rows, threads=0):
     c, r = struct.unpack_from("2i", buf, 32)
     counts = np.frombuffer(buf, "<i4", c * r, 40).reshape(c, r)
     sums = np.frombuffer(buf, "<f8", c * r, 40 + 4 * c * r).reshape(c, r)
+    if texture:
+        at = 40 + 12 * c * r
+        tc = np.frombuffer(buf, "<i4", texture * texture, at).reshape(texture, texture)
+        ts = np.frombuffer(buf, "<f8", texture * texture, at + 4 * texture * texture)
+        return edges, (counts, tc), (sums, ts.reshape(texture, texture)), buf, run.stderr.decode()
     return edges, counts, sums, buf, run.stderr.decode()
 
 
@@ -108,23 +114,30 @@ def reference(paths, edges, cols, rows):
     return counts, sums, unsure
 
 
-def compare(data_set, paths, bounds, cols, rows, min_cells):
-    edges, counts, sums, raw, _ = dump("raster", data_set, bounds, cols, rows, 1)
-    _, _, _, raw3, _ = dump("raster", data_set, bounds, cols, rows, 3)
-    assert raw == raw3, "one thread and three threads give different grids"
-    ref_counts, ref_sums, unsure = reference(paths, edges, cols, rows)
+def agree(what, counts, sums, ref_counts, ref_sums, unsure, min_cells):
     sure = ~unsure
     bad = sure & (counts != ref_counts)
-    assert not bad.any(), "counts differ in %d cells, first %s: %s vs %s" % (
-        bad.sum(), np.argwhere(bad)[0], counts[bad][0], ref_counts[bad][0])
+    assert not bad.any(), "%s: counts differ in %d cells, first %s: %s vs %s" % (
+        what, bad.sum(), np.argwhere(bad)[0], counts[bad][0], ref_counts[bad][0])
     have = sure & (ref_counts > 0)
-    assert have.sum() >= min_cells, "only %d cells hold data" % have.sum()
+    assert have.sum() >= min_cells, "%s: only %d cells hold data" % (what, have.sum())
     ours = sums[have] / counts[have]
     theirs = ref_sums[have] / ref_counts[have]
     rel = np.abs(ours - theirs) / np.maximum(np.abs(theirs), 1.0)
-    assert rel.max() <= 1e-9, "means differ by %g relative" % rel.max()
-    print("%s: %d cells agree (%d near a boundary left out), largest difference %.3g" % (
-        CASE, have.sum(), unsure.sum(), rel.max()))
+    assert rel.max() <= 1e-9, "%s: means differ by %g relative" % (what, rel.max())
+    print("%s %s: %d cells agree (%d near a boundary left out), largest difference %.3g" % (
+        CASE, what, have.sum(), unsure.sum(), rel.max()))
+
+
+def compare(data_set, paths, bounds, cols, rows, min_cells, texture=0):
+    edges, counts, sums, raw, _ = dump("raster", data_set, bounds, cols, rows, 1, texture)
+    _, _, _, raw3, _ = dump("raster", data_set, bounds, cols, rows, 3, texture)
+    assert raw == raw3, "one thread and three threads give different grids"
+    if texture:
+        (counts, tex_counts), (sums, tex_sums) = counts, sums
+        agree("texture", tex_counts, tex_sums, *reference(paths, edges, texture, texture),
+              min_cells // 4)
+    agree("grid", counts, sums, *reference(paths, edges, cols, rows), min_cells)
     return edges, counts, sums
 
 
@@ -168,7 +181,7 @@ def main():
         # 0.01 degree pixels, scale and offset on the band; the area's margin cuts blocks.
         p = write(os.path.join(tmp, "geo.tif"), terrain(300, 400, 1).astype(np.int16),
                   (8.0, 0.01, 0.0, 47.0, 0.0, -0.01), options=TILED, scale=0.5, offset=-100.0)
-        compare(tmp, [p], (8.6, 11.3, 44.7, 46.4), 61, 47, 2000)
+        compare(tmp, [p], (8.6, 11.3, 44.7, 46.4), 61, 47, 2000, texture=33)
     elif CASE == "utm":
         p = write(os.path.join(tmp, "utm.tif"), terrain(300, 300, 2).astype(np.float32) * 1.25,
                   (400000.0, 100.0, 0.0, 5000000.0, 0.0, -100.0), epsg=32632,
