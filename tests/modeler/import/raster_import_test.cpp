@@ -146,6 +146,24 @@ TEST_F(RasterImport, BoundsAndCentreExcludeEachOther) {
   EXPECT_NE(r.err.find("NORTH must lie north of SOUTH"), std::string::npos) << r.err;
 }
 
+// The panel's default area, a raster under it, and Escape held at the reader's first poll:
+// the cancel panel asks, and OK stops the run as for the other data types.
+TEST_F(RasterImport, EscapeBetweenBlocksCancels) {
+  std::ofstream f(data_.path() + "/sendai.asc");
+  f << "ncols 200\nnrows 100\nxllcorner 140\nyllcorner 37.5\ncellsize 0.01\n";
+  for (int r = 0; r < 100; ++r) {
+    for (int c = 0; c < 200; ++c) f << c + r << ' ';
+    f << '\n';
+  }
+  f.close();
+  std::ofstream(out_.path() + "/s.txt")
+      << "run\nset \"Data Type\" \"GDAL RASTER\"\nset \"Data Directory\" \"" << data_.path()
+      << "/\"\nhold-escape 1\npress OK\npress OK\npress OK\n";
+  ProcessResult r = run_process(modeler_ + " --batch s.txt", out_.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("info: Cancel OK!!"), std::string::npos) << r.err;
+}
+
 // The other data types start without GDAL: the module does not link it, its reader does.
 TEST(RasterModule, ModuleDoesNotLinkGdal) {
   const std::string bin = TEST_BIN_DIR;
