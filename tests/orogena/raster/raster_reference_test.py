@@ -187,6 +187,13 @@ def main():
                   (400000.0, 100.0, 0.0, 5000000.0, 0.0, -100.0), epsg=32632,
                   dtype=gdal.GDT_Float32, options=TILED)
         compare(p, [p], (7.8, 8.1, 44.9, 45.1), 40, 30, 500)
+    elif CASE == "mixed":
+        # Rasters in two CRSs in one folder, overlapping: both count where both lie.
+        a = write(os.path.join(tmp, "geo.tif"), terrain(60, 80, 7).astype(np.int16),
+                  (7.7, 0.005, 0.0, 45.2, 0.0, -0.005), options=TILED)
+        b = write(os.path.join(tmp, "utm.tif"), terrain(300, 300, 8).astype(np.int16),
+                  (400000.0, 100.0, 0.0, 5000000.0, 0.0, -100.0), epsg=32632, options=TILED)
+        compare(tmp, [a, b], (7.8, 8.1, 44.9, 45.1), 40, 30, 300)
     elif CASE == "hgt":
         # An SRTM-style tile: 1201 x 1201 samples on whole degrees, NoData -32768.
         a = terrain(1201, 1201, 3).astype(np.int16)
