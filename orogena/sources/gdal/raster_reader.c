@@ -150,10 +150,14 @@ typedef struct Entries {
 
 typedef struct Unit {
   int32_t x, y, w, h; /* pixels to read */
+} Unit;
+
+/* What decoding a unit gave, kept until it is added to the grids. */
+typedef struct Slot {
   Entries grid, tex;
   int failed;
   char error[512];
-} Unit;
+} Slot;
 
 typedef struct UnitList {
   Unit *items;
@@ -168,20 +172,11 @@ static int push_unit(UnitList *l, int32_t x, int32_t y, int32_t w, int32_t h) {
     l->items = p;
     l->capacity = cap;
   }
-  Unit *u = &l->items[l->count++];
-  memset(u, 0, sizeof *u);
-  u->x = x;
-  u->y = y;
-  u->w = w;
-  u->h = h;
+  l->items[l->count++] = (Unit){x, y, w, h};
   return RESULT_OK;
 }
 
 static void free_units(UnitList *l) {
-  for (size_t i = 0; i < l->count; i++) {
-    free(l->items[i].grid.items);
-    free(l->items[i].tex.items);
-  }
   free(l->items);
   memset(l, 0, sizeof *l);
 }
@@ -244,7 +239,9 @@ typedef struct Worker {
   int *ok;
   int32_t *cols; /* [2 grids][3 shifts][row_cap] */
   size_t values_cap, row_cap;
-  Unit *units;
+  const Unit *units;
+  Slot *slots; /* slots[i - first_of_batch] for unit i */
+  size_t batch_first;
   size_t first, end, stride; /* units first, first + stride, ... below end */
   int out_of_memory;
 } Worker;
@@ -310,7 +307,7 @@ static int valid_metres(const RasterInfo *ri, double v, double *m) {
 }
 
 // Any raster: every centre transformed (approximately, within the area's error bound).
-static int place_any(Worker *wk, Unit *u) {
+static int place_any(Worker *wk, const Unit *u, Slot *o) {
   const RasterInfo *ri = wk->ri;
   const SourceRequest *q = wk->q;
   const double *gt = ri->gt;
@@ -330,8 +327,8 @@ static int place_any(Worker *wk, Unit *u) {
     for (int32_t xx = 0; xx < u->w; xx++) {
       double m;
       if (!wk->ok[xx] || !valid_metres(ri, row[xx], &m)) continue;
-      if (!add_sample(&q->area, &q->grid, &u->grid, wk->xs[xx], wk->ys[xx], m)) return 0;
-      if (texture && !add_sample(&q->area, &q->texture, &u->tex, wk->xs[xx], wk->ys[xx], m))
+      if (!add_sample(&q->area, &q->grid, &o->grid, wk->xs[xx], wk->ys[xx], m)) return 0;
+      if (texture && !add_sample(&q->area, &q->texture, &o->tex, wk->xs[xx], wk->ys[xx], m))
         return 0;
     }
   }
@@ -341,13 +338,13 @@ static int place_any(Worker *wk, Unit *u) {
 // A north-up raster in degrees: a centre's longitude depends on its column only and its
 // latitude on its row only, so each column's cells are found once per unit. The expressions
 // are those of place_any (py * 0.0 adds nothing), so both give the same cells.
-static int place_north_up(Worker *wk, Unit *u) {
+static int place_north_up(Worker *wk, const Unit *u, Slot *o) {
   const RasterInfo *ri = wk->ri;
   const SourceRequest *q = wk->q;
   const double *gt = ri->gt;
   const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
   const SourceGrid *grids[2] = {&q->grid, &q->texture};
-  Entries *entries[2] = {&u->grid, &u->tex};
+  Entries *entries[2] = {&o->grid, &o->tex};
   int32_t *cols = wk->cols;  // [grid][shift][column of the unit]
   for (int g = 0; g < 1 + texture; g++)
     for (int sh = 0; sh < 3; sh++)
@@ -376,7 +373,7 @@ static int place_north_up(Worker *wk, Unit *u) {
   return 1;
 }
 
-static int decode_unit(Worker *wk, Unit *u) {
+static int decode_unit(Worker *wk, const Unit *u, Slot *o) {
   const RasterInfo *ri = wk->ri;
   const size_t n = (size_t)u->w * (size_t)u->h;
   if (!grow(&wk->values, &wk->values_cap, n)) return 0;
@@ -402,21 +399,21 @@ static int decode_unit(Worker *wk, Unit *u) {
   if (GDALRasterIO(band, GF_Read, u->x, u->y, u->w, u->h, wk->values, u->w, u->h, GDT_Float64, 0,
                    0) != CE_None) {
     const char *why = CPLGetLastErrorMsg();
-    snprintf(u->error, sizeof u->error, "%s", why[0] != '\0' ? why : "read failed");
-    u->failed = 1;
+    snprintf(o->error, sizeof o->error, "%s", why[0] != '\0' ? why : "read failed");
+    o->failed = 1;
     return 1;
   }
 
   /* --- Place every valid sample --- */
-  return ri->wkt == NULL && ri->gt[2] == 0.0 && ri->gt[4] == 0.0 ? place_north_up(wk, u)
-                                                                 : place_any(wk, u);
+  return ri->wkt == NULL && ri->gt[2] == 0.0 && ri->gt[4] == 0.0 ? place_north_up(wk, u, o)
+                                                                 : place_any(wk, u, o);
 }
 
 static void *work(void *arg) {
   Worker *wk = arg;
   CPLPushErrorHandler(CPLQuietErrorHandler);
   for (size_t i = wk->first; i < wk->end; i += wk->stride) {
-    if (!decode_unit(wk, &wk->units[i])) {
+    if (!decode_unit(wk, &wk->units[i], &wk->slots[i - wk->batch_first])) {
       wk->out_of_memory = 1;
       break;
     }
@@ -472,11 +469,20 @@ static void merge(const Entries *e, const SourceGrid *g) {
   }
 }
 
-static void release_entries(Unit *u) {
-  free(u->grid.items);
-  free(u->tex.items);
-  memset(&u->grid, 0, sizeof u->grid);
-  memset(&u->tex, 0, sizeof u->tex);
+// Emptied for the next batch; the entries' memory is kept for it.
+static void clear_slot(Slot *o) {
+  o->grid.count = 0;
+  o->tex.count = 0;
+  o->failed = 0;
+  o->error[0] = '\0';
+}
+
+static void free_slots(Slot *slots, size_t n) {
+  for (size_t i = 0; slots != NULL && i < n; i++) {
+    free(slots[i].grid.items);
+    free(slots[i].tex.items);
+  }
+  free(slots);
 }
 
 static int thread_count(const SourceRequest *q) {
@@ -510,6 +516,8 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
   }
 
   const size_t batch = (size_t)threads * 4;
+  Slot *slots = calloc(batch, sizeof(Slot));
+  if (slots == NULL) rc = RESULT_NO_MEMORY;
   int told = 0;
   for (size_t b = 0; b < units->count && rc == RESULT_OK; b += batch) {
     size_t end = b + batch < units->count ? b + batch : units->count;
@@ -519,6 +527,8 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
     int started[MAX_THREADS] = {0};
     for (int k = 0; k < threads; k++) {
       workers[k].units = units->items;
+      workers[k].slots = slots;
+      workers[k].batch_first = b;
       workers[k].first = b + (size_t)k;
       workers[k].end = end;
       workers[k].stride = (size_t)threads;
@@ -537,22 +547,23 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
 
     /* --- Add in unit order, whatever thread decoded it --- */
     for (size_t i = b; i < end && rc == RESULT_OK; i++) {
-      Unit *u = &units->items[i];
-      if (u->failed && !told) {
+      Slot *o = &slots[i - b];
+      if (o->failed && !told) {
         char line[1024];
-        snprintf(line, sizeof line, "%s: %s", ri->path, u->error);
+        snprintf(line, sizeof line, "%s: %s", ri->path, o->error);
         report_warning(hooks, "Can't Read...", line);
         told = 1;
       }
-      merge(&u->grid, &q->grid);
-      if (texture) merge(&u->tex, &q->texture);
-      release_entries(u);
+      merge(&o->grid, &q->grid);
+      if (texture) merge(&o->tex, &q->texture);
+      clear_slot(o);
       if (hooks != NULL && hooks->step != NULL) hooks->step(hooks->user);
     }
     if (rc == RESULT_OK && hooks != NULL && hooks->poll_abort != NULL)
       rc = hooks->poll_abort(hooks->user);
   }
   for (int k = 0; k < threads; k++) close_worker(&workers[k]);
+  free_slots(slots, batch);
   return rc;
 }
 
