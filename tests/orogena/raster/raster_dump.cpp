@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
     q.threads = argc > 9 ? std::atoi(argv[9]) : 0;
     SourceResult res;
     rc = gdal_read_raster(&q, &res);
+    std::fprintf(stderr, "rasters %d, read %d\n", res.rasters, res.rasters_read);
   } else {
     rc = read_gtopo30(ctx.get());  // ends in finish_grids: means, turned back into sums below
     for (int32_t c = 0; c < ctx->grid_cols; c++)

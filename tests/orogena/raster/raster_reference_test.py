@@ -187,6 +187,35 @@ def main():
                   (400000.0, 100.0, 0.0, 5000000.0, 0.0, -100.0), epsg=32632,
                   dtype=gdal.GDT_Float32, options=TILED)
         compare(p, [p], (7.8, 8.1, 44.9, 45.1), 40, 30, 500)
+    elif CASE == "blocks":
+        # A small area of a large tiled raster whose far blocks are garbage: they are never
+        # decoded (a decode would fail and be told), and the grid is the pristine file's.
+        pristine = os.path.join(tmp, "pristine.tif")
+        write(pristine, terrain(1280, 1280, 12).astype(np.int16),
+              (0.0, 0.01, 0.0, 12.8, 0.0, -0.01), options=TILED)
+        os.mkdir(os.path.join(tmp, "data"))
+        damaged = os.path.join(tmp, "data", "big.tif")
+        with open(pristine, "rb") as f:
+            data = bytearray(f.read())
+        src = gdal.Open(pristine)  # kept: a band outlives no dataset
+        band = src.GetRasterBand(1)
+        # The area: 5.0..5.6 E, 6.0..6.6 N, pixel columns 500..560, rows 620..680: blocks 7..8
+        # and 9..10; everything two blocks away or more is overwritten.
+        for by in range(20):
+            for bx in range(20):
+                if 5 <= bx <= 10 and 7 <= by <= 12:
+                    continue
+                at = int(band.GetMetadataItem("BLOCK_OFFSET_%d_%d" % (bx, by), "TIFF"))
+                size = int(band.GetMetadataItem("BLOCK_SIZE_%d_%d" % (bx, by), "TIFF"))
+                data[at:at + size] = b"\xff" * size
+        with open(damaged, "wb") as f:
+            f.write(data)
+        compare(damaged, [pristine], (5.0, 5.6, 6.0, 6.6), 30, 30, 800)
+        said = dump("raster", damaged, (5.0, 5.6, 6.0, 6.6), 30, 30)[4]
+        assert "Can't Read" not in said, said
+        # The whole raster does reach the garbage, and says so with the file's name.
+        said = dump("raster", damaged, (0.5, 12.3, 0.5, 12.3), 30, 30)[4]
+        assert "Can't Read" in said and "big.tif" in said, said
     elif CASE == "mixed":
         # Rasters in two CRSs in one folder, overlapping: both count where both lie.
         a = write(os.path.join(tmp, "geo.tif"), terrain(60, 80, 7).astype(np.int16),
@@ -214,9 +243,11 @@ def main():
             paths.append(write(os.path.join(tmp, "t%d.tif" % i),
                                terrain(100, 100, 10 + i).astype(np.int16),
                                (x0, 0.01, 0.0, y0, 0.0, -0.01), options=TILED))
-        gdal.BuildVRT(os.path.join(tmp, "all.vrt"), paths)
-        edges, counts, _ = compare(tmp, paths, (9.5, 10.5, 44.5, 45.5), 41, 41, 1600)
-        assert (counts > 0).all(), "a cell across the seam got no data"
+        vrt = os.path.join(tmp, "all.vrt")
+        gdal.BuildVRT(vrt, paths)
+        for data_set in (tmp, vrt):
+            edges, counts, _ = compare(data_set, paths, (9.5, 10.5, 44.5, 45.5), 41, 41, 1600)
+            assert (counts > 0).all(), "a cell across the seam got no data"
     elif CASE == "float32":
         a = terrain(200, 250, 4).astype(np.float32) * 0.37
         nd = np.float32(-3.4028234663852886e38)
@@ -231,7 +262,12 @@ def main():
                   (178.0, 0.01, 0.0, -16.0, 0.0, -0.01))
         b = write(os.path.join(tmp, "west.tif"), terrain(200, 200, 6).astype(np.int16),
                   (-178.0, 0.01, 0.0, -16.0, 0.0, -0.01))
+        write(os.path.join(tmp, "far.tif"), terrain(50, 50, 9).astype(np.int16),
+              (0.0, 0.01, 0.0, 1.0, 0.0, -0.01))
         edges, counts, _ = compare(tmp, [a, b], (177.5, 183.5, -17.5, -16.5), 70, 30, 1500)
+        # The raster far from the area is not read at all.
+        said = dump("raster", tmp, (177.5, 183.5, -17.5, -16.5), 70, 30)[4]
+        assert "rasters 3, read 2" in said, said
     elif CASE == "gdalwarp":
         gdalwarp_case(tmp)
     elif CASE == "gtopo30":
