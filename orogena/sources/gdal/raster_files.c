@@ -189,6 +189,8 @@ static int describe(GDALDatasetH ds, const char *path, const SourceHooks *hooks,
   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
   GDALDataType type = GDALGetRasterDataType(band);
   if (GDALDataTypeIsComplex(type) || type == GDT_Unknown) return 0;
+  // A palette image (a shaded-relief GIF beside the tiles) is a picture, not heights.
+  if (GDALGetRasterColorInterpretation(band) == GCI_PaletteIndex) return 0;
   if (GDALGetGeoTransform(ds, r->gt) != CE_None) {
     report_warning(hooks, "Raster skipped: no geo-reference", path);
     return 0;

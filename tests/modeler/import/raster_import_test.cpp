@@ -42,12 +42,14 @@ class RasterImport : public ::testing::Test {
 };
 
 // A folder of rasters at any depth, beside what is not elevation: a three-band image (as the
-// texture a run writes), a sidecar, a text file. Only the elevation counts.
+// texture a run writes), a palette image (a shaded relief), their sidecars, a text file. Only
+// the elevation counts.
 TEST_F(RasterImport, FolderAtAnyDepthImportsItsElevationOnly) {
   fs::create_directories(data_.path() + "/a/b");
   write_ascii_grid(data_.path() + "/a/b/dem.asc");
   ASSERT_EQ(
-      sh("gdal_translate -q -of BMP -ot Byte -scale 0 500 0 1 -b 1 -b 1 -b 1 a/b/dem.asc tex.bmp")
+      sh("gdal_translate -q -of BMP -ot Byte -scale 0 500 0 1 -b 1 -b 1 -b 1 a/b/dem.asc tex.bmp "
+         "&& gdal_translate -q -of GIF -ot Byte -scale 0 500 0 1 a/b/dem.asc relief.gif")
           .status,
       0);
   std::ofstream(data_.path() + "/notes.txt") << "not a raster\n";
