@@ -47,11 +47,12 @@ class RasterImport : public ::testing::Test {
 TEST_F(RasterImport, FolderAtAnyDepthImportsItsElevationOnly) {
   fs::create_directories(data_.path() + "/a/b");
   write_ascii_grid(data_.path() + "/a/b/dem.asc");
-  ASSERT_EQ(
-      sh("gdal_translate -q -of BMP -ot Byte -scale 0 500 0 1 -b 1 -b 1 -b 1 a/b/dem.asc tex.bmp "
-         "&& gdal_translate -q -of GIF -ot Byte -scale 0 500 0 1 a/b/dem.asc relief.gif")
-          .status,
-      0);
+  ASSERT_EQ(sh("gdal_translate -q -of BMP -ot Byte -a_nodata none -scale 0 500 0 1 -b 1 -b 1 -b 1 "
+               "a/b/dem.asc tex.bmp "
+               "&& gdal_translate -q -of GIF -ot Byte -a_nodata none -scale 0 500 0 1 a/b/dem.asc "
+               "relief.gif")
+                .status,
+            0);
   std::ofstream(data_.path() + "/notes.txt") << "not a raster\n";
   ProcessResult r =
       import(data_.path(), "--bounds 8.125 45.125 9.875 45.875 --grid 36 16 --save m.obj");
