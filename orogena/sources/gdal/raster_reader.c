@@ -1,3 +1,5 @@
+// sched_getaffinity() and CPU_COUNT are GNU extensions.
+#define _GNU_SOURCE
 #include "orogena/sources/gdal/raster_reader.h"
 
 #include <cpl_conv.h>
@@ -6,6 +8,7 @@
 #include <gdal_alg.h>
 #include <math.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -485,8 +488,15 @@ static void free_slots(Slot *slots, size_t n) {
   free(slots);
 }
 
+// The processors this process may run on (a container or taskset may allow fewer than the
+// machine has), unless the request names a number.
 static int thread_count(const SourceRequest *q) {
-  long n = q->threads > 0 ? q->threads : sysconf(_SC_NPROCESSORS_ONLN);
+  long n = q->threads;
+  if (n <= 0) {
+    cpu_set_t set;
+    n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                    : sysconf(_SC_NPROCESSORS_ONLN);
+  }
   if (n < 1) n = 1;
   if (n > MAX_THREADS) n = MAX_THREADS;
   return (int)n;
