@@ -233,6 +233,11 @@ static int plan_units(const RasterInfo *ri, const Window *win, int nwin, UnitLis
 
 /* ---- Decoding one unit (worker threads) --------------------------------------------------- */
 
+// Unit columns [first, end) that land in grid column `col`.
+typedef struct ColumnRun {
+  int32_t col, first, end;
+} ColumnRun;
+
 typedef struct Worker {
   const SourceRequest *q;
   const RasterInfo *ri;
@@ -240,7 +245,7 @@ typedef struct Worker {
   void *reproject, *approx;
   double *values, *xs, *ys, *zs;
   int *ok;
-  int32_t *cols; /* [2 grids][3 shifts][row_cap] */
+  ColumnRun *runs; /* [2 grids][3 shifts x row_cap] */
   size_t values_cap, row_cap;
   const Unit *units;
   Slot *slots; /* slots[i - first_of_batch] for unit i */
@@ -249,12 +254,13 @@ typedef struct Worker {
   int out_of_memory;
 } Worker;
 
-static int add_entry(Entries *e, int32_t col, int32_t row, double v) {
+// Adds `count` samples summing to `sum` to cell (col, row).
+static int add_entries(Entries *e, int32_t col, int32_t row, double sum, int32_t count) {
   if (e->count > 0) {
     Entry *last = &e->items[e->count - 1];
     if (last->col == col && last->row == row) {
-      last->sum += v;
-      last->count++;
+      last->sum += sum;
+      last->count += count;
       return 1;
     }
   }
@@ -265,8 +271,12 @@ static int add_entry(Entries *e, int32_t col, int32_t row, double v) {
     e->items = p;
     e->capacity = cap;
   }
-  e->items[e->count++] = (Entry){col, row, 1, v};
+  e->items[e->count++] = (Entry){col, row, count, sum};
   return 1;
+}
+
+static int add_entry(Entries *e, int32_t col, int32_t row, double v) {
+  return add_entries(e, col, row, v, 1);
 }
 
 // The grid's cell rule: the same expressions, in the same order, as the GTOPO30 reader's.
@@ -339,8 +349,10 @@ static int place_any(Worker *wk, const Unit *u, Slot *o) {
 }
 
 // A north-up raster in degrees: a centre's longitude depends on its column only and its
-// latitude on its row only, so each column's cells are found once per unit. The expressions
-// are those of place_any (py * 0.0 adds nothing), so both give the same cells.
+// latitude on its row only, so each column's cells are found once per unit, as runs of
+// columns that share a cell; a run's samples are summed before they go to the cell (a
+// different order of additions from place_any's, within rounding). The expressions are
+// those of place_any (py * 0.0 adds nothing), so both give the same cells.
 static int place_north_up(Worker *wk, const Unit *u, Slot *o) {
   const RasterInfo *ri = wk->ri;
   const SourceRequest *q = wk->q;
@@ -348,28 +360,47 @@ static int place_north_up(Worker *wk, const Unit *u, Slot *o) {
   const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
   const SourceGrid *grids[2] = {&q->grid, &q->texture};
   Entries *entries[2] = {&o->grid, &o->tex};
-  int32_t *cols = wk->cols;  // [grid][shift][column of the unit]
-  for (int g = 0; g < 1 + texture; g++)
-    for (int sh = 0; sh < 3; sh++)
+
+  /* --- Runs of unit columns that land in one grid column, each shift in turn --- */
+  ColumnRun *runs[2] = {wk->runs, wk->runs + 3 * (size_t)u->w};
+  int32_t run_count[2] = {0, 0};
+  for (int g = 0; g < 1 + texture; g++) {
+    for (int sh = 0; sh < 3; sh++) {
+      int open = 0;
       for (int32_t xx = 0; xx < u->w; xx++) {
         const double lon = gt[0] + ((double)(u->x + xx) + 0.5) * gt[1];
         const double l = sh == 1 ? lon : lon + k_shifts[sh];
-        cols[((size_t)g * 3 + (size_t)sh) * (size_t)u->w + (size_t)xx] =
-            col_in(&q->area, l, grids[g]->cols);
+        const int32_t c = col_in(&q->area, l, grids[g]->cols);
+        if (c < 0) {
+          open = 0;
+        } else if (open && runs[g][run_count[g] - 1].col == c) {
+          runs[g][run_count[g] - 1].end = xx + 1;
+        } else {
+          runs[g][run_count[g]++] = (ColumnRun){c, xx, xx + 1};
+          open = 1;
+        }
       }
+    }
+  }
+
+  /* --- Each row: a run's valid samples summed, then added to its cell at once --- */
   for (int32_t yy = 0; yy < u->h; yy++) {
     const double lat = gt[3] + ((double)(u->y + yy) + 0.5) * gt[5];
     const double *row = wk->values + (size_t)yy * (size_t)u->w;
     for (int g = 0; g < 1 + texture; g++) {
       const int32_t r = row_in(&q->area, lat, grids[g]->rows);
       if (r < 0) continue;
-      for (int32_t xx = 0; xx < u->w; xx++) {
-        double m;
-        if (!valid_metres(ri, row[xx], &m)) continue;
-        for (int sh = 0; sh < 3; sh++) {
-          const int32_t c = cols[((size_t)g * 3 + (size_t)sh) * (size_t)u->w + (size_t)xx];
-          if (c >= 0 && !add_entry(entries[g], c, r, m)) return 0;
+      for (int32_t i = 0; i < run_count[g]; i++) {
+        const ColumnRun *run = &runs[g][i];
+        double sum = 0.0;
+        int32_t k = 0;
+        for (int32_t xx = run->first; xx < run->end; xx++) {
+          double m;
+          if (!valid_metres(ri, row[xx], &m)) continue;
+          sum += m;
+          k++;
         }
+        if (k > 0 && !add_entries(entries[g], run->col, r, sum, k)) return 0;
       }
     }
   }
@@ -390,9 +421,9 @@ static int decode_unit(Worker *wk, const Unit *u, Slot *o) {
     if (zs != NULL) wk->zs = zs;
     int *ok = realloc(wk->ok, sizeof(int) * cap);
     if (ok != NULL) wk->ok = ok;
-    int32_t *cols = realloc(wk->cols, sizeof(int32_t) * 6 * cap);
-    if (cols != NULL) wk->cols = cols;
-    if (xs == NULL || ys == NULL || zs == NULL || ok == NULL || cols == NULL) return 0;
+    ColumnRun *runs = realloc(wk->runs, sizeof(ColumnRun) * 6 * cap);
+    if (runs != NULL) wk->runs = runs;
+    if (xs == NULL || ys == NULL || zs == NULL || ok == NULL || runs == NULL) return 0;
     wk->row_cap = cap;
   }
 
@@ -434,7 +465,7 @@ static void close_worker(Worker *wk) {
   free(wk->ys);
   free(wk->zs);
   free(wk->ok);
-  free(wk->cols);
+  free(wk->runs);
   memset(wk, 0, sizeof *wk);
 }
 
