@@ -63,7 +63,7 @@ for r in range(rounds + 1):  # the first round warms the page cache and is dropp
             times[name].append((time.perf_counter() - t) * 1000)
 med = {k: statistics.median(v) for k, v in times.items()}
 print("5 x 5 degrees at 3\" (%d samples) into 512 x 512, %d processors; medians of %d rounds:"
-      % (len(tiles) * 3000 * 3000, os.cpu_count(), rounds))
+      % (len(tiles) * 3000 * 3000, len(os.sched_getaffinity(0)), rounds))
 for name, _ in cases:
     print("  %-52s %8.1f ms" % (name, med[name]))
 g = med["gdalwarp -ovr NONE -r average -multi, ALL_CPUS"]
