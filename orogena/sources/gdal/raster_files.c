@@ -21,6 +21,18 @@ void report_warning(const SourceHooks *hooks, const char *line1, const char *lin
   if (hooks != NULL && hooks->warn != NULL) hooks->warn(hooks->user, line1, line2);
 }
 
+void report_file_warning(const SourceHooks *hooks, const char *line1, const char *path,
+                         const char *why) {
+  char line[1024];
+  if (why == NULL || why[0] == '\0') why = "not readable";
+  // GDAL's own text often names the file already.
+  if (strncmp(why, path, strlen(path)) == 0)
+    snprintf(line, sizeof line, "%s", why);
+  else
+    snprintf(line, sizeof line, "%s: %s", path, why);
+  report_warning(hooks, line1, line);
+}
+
 /* ---- Names that are never rasters of their own ------------------------------------------- */
 
 static int ends_with(const char *name, const char *tail) {
@@ -304,10 +316,7 @@ int find_rasters(const char *data_set, const SourceHooks *hooks, RasterList *lis
     CPLErrorReset();
     GDALDatasetH ds = GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_READONLY, NULL, NULL, NULL);
     if (ds == NULL) {
-      const char *why = CPLGetLastErrorMsg();
-      char line[1024];
-      snprintf(line, sizeof line, "%s: %s", path, why[0] != '\0' ? why : "not readable");
-      report_warning(hooks, "Raster skipped: GDAL cannot open it", line);
+      report_file_warning(hooks, "Raster skipped: GDAL cannot open it", path, CPLGetLastErrorMsg());
       continue;
     }
     char **own = GDALGetFileList(ds);

@@ -42,5 +42,8 @@ void free_rasters(RasterList *list);
 OGRCoordinateTransformationH raster_to_wgs84(const RasterInfo *r, int inverse);
 
 void report_warning(const SourceHooks *hooks, const char *line1, const char *line2);
+/* line2 is "PATH: WHY", or WHY alone when it begins with the path. */
+void report_file_warning(const SourceHooks *hooks, const char *line1, const char *path,
+                         const char *why);
 
 #endif

@@ -547,10 +547,8 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
   int rc = RESULT_OK;
   for (int k = 0; k < threads; k++) {
     if (!open_worker(&workers[k], q, ri, reach)) {
-      char line[1024];
-      const char *why = CPLGetLastErrorMsg();
-      snprintf(line, sizeof line, "%s: %s", ri->path, why[0] != '\0' ? why : "not readable");
-      report_warning(hooks, "Raster skipped: GDAL cannot open it", line);
+      report_file_warning(hooks, "Raster skipped: GDAL cannot open it", ri->path,
+                          CPLGetLastErrorMsg());
       for (int j = 0; j <= k; j++) close_worker(&workers[j]);
       return RESULT_OK;
     }
@@ -590,9 +588,7 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
     for (size_t i = b; i < end && rc == RESULT_OK; i++) {
       Slot *o = &slots[i - b];
       if (o->failed && !told) {
-        char line[1024];
-        snprintf(line, sizeof line, "%s: %s", ri->path, o->error);
-        report_warning(hooks, "Can't Read...", line);
+        report_file_warning(hooks, "Can't Read...", ri->path, o->error);
         told = 1;
       }
       merge(&o->grid, &q->grid);

@@ -82,6 +82,7 @@ int main(int argc, char **argv) {
   }
   if (rc != RESULT_OK) {
     std::fprintf(stderr, "raster-dump: the reader returned %d\n", rc);
+    release_run_buffers(ctx.get());
     return 1;
   }
   const double edges[4] = {ctx->west_lon, ctx->east_lon, ctx->north_colat, ctx->south_colat};
