@@ -21,6 +21,9 @@
 // Pixels a work unit holds at least: whole blocks, enough of them that a file of single-row
 // strips is not read a row per call. Only speed depends on it, never the grids.
 #define UNIT_PIXELS 65536
+// A block larger than this (a whole image in one strip) is read in bands of rows, on one
+// thread: its handle's cache then decodes it once for all of them.
+#define UNIT_MAX_PIXELS (4 * 1024 * 1024)
 #define MAX_THREADS 32
 
 /* ---- The area, widened by what can still land in it --------------------------------------- */
@@ -195,6 +198,9 @@ static int plan_units(const RasterInfo *ri, const Window *win, int nwin, UnitLis
       rows_per = bh * ((UNIT_PIXELS + bw * bh - 1) / (bw * bh));
     else
       cols_per = bw * ((UNIT_PIXELS + bw * bh - 1) / (bw * bh));
+  } else if (bw * bh > UNIT_MAX_PIXELS) {
+    const int64_t w = bw < ri->width ? bw : ri->width;
+    rows_per = UNIT_MAX_PIXELS / w > 0 ? UNIT_MAX_PIXELS / w : 1;
   }
   // Only the units inside the windows' box are looked at, however large the raster.
   int64_t wx0 = ri->width, wy0 = ri->height, wx1 = 0, wy1 = 0;
@@ -540,6 +546,7 @@ static int read_one(const SourceRequest *q, const RasterInfo *ri, const Reach *r
   const SourceHooks *hooks = q->hooks;
   const int texture = q->texture.sum != NULL && q->texture.cols > 0 && q->texture.rows > 0;
   int threads = thread_count(q);
+  if ((int64_t)ri->block_w * ri->block_h > UNIT_MAX_PIXELS) threads = 1;
   if ((size_t)threads > units->count) threads = (int)units->count;
   if (threads < 1) return RESULT_OK;
 
