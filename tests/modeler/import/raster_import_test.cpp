@@ -177,4 +177,20 @@ TEST(RasterModule, ModuleDoesNotLinkGdal) {
   EXPECT_NE(reader.out.find("libgdal"), std::string::npos) << reader.out;
 }
 
+// A module without its reader beside it says so when a raster run needs it, and saves nothing.
+TEST(RasterModule, MissingReaderIsNamed) {
+  const std::string bin = TEST_BIN_DIR;
+  TempDir dir{"raster_module"};
+  fs::copy_file(bin + "/orogena.so", dir.path() + "/orogena.so");
+  fs::copy_file(bin + "/libplatform.so", dir.path() + "/libplatform.so");
+  ProcessResult r = run_process("'" + bin +
+                                    "/modeler' import --type raster --dir . --bounds 8 45 9 46 "
+                                    "--grid 20 20 --module orogena.so --save m.obj",
+                                dir.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Can't Open..."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("orogena_gdal.so"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() + "/m.obj"));
+}
+
 }  // namespace
