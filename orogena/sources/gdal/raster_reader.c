@@ -661,14 +661,14 @@ static int read_all(const SourceRequest *q, SourceResult *res, RasterList *list)
   }
 
   /* --- Read --- */
-  if (rc == RESULT_OK && hooks != NULL && hooks->begin != NULL)
-    hooks->begin(hooks->user, (unsigned int)(total < 0xffffffffu ? total : 0xffffffffu));
+  const int begun = rc == RESULT_OK && hooks != NULL && hooks->begin != NULL;
+  if (begun) hooks->begin(hooks->user, (unsigned int)(total < 0xffffffffu ? total : 0xffffffffu));
   for (int32_t i = 0; i < list->count && rc == RESULT_OK; i++) {
     if (plans[i].count == 0) continue;
     res->rasters_read++;
     rc = read_one(q, &list->items[i], &reach, &plans[i]);
   }
-  if (hooks != NULL && hooks->end != NULL) hooks->end(hooks->user);
+  if (begun && hooks->end != NULL) hooks->end(hooks->user);  // only a monitor it began
   for (int32_t i = 0; i < list->count; i++) free_units(&plans[i]);
   free(plans);
   return rc;
