@@ -25,9 +25,6 @@ extern "C" {
 
 int read_raster(ImportContext *ctx);
 
-/* The reader read_raster() calls: the loaded one when `reader` is null (tests pass their own). */
-void set_raster_reader(SourceReadFunc reader);
-
 #ifdef __cplusplus
 }
 #endif
