@@ -15,8 +15,9 @@
  * turned into metres, is added where its pixel centre falls, by grid_index.h's rule with the
  * longitude tried at -360, itself and +360. Centres in another CRS are turned into WGS 84
  * longitude and latitude through PROJ, by an approximate transformer whose error stays below
- * a thousandth of a grid cell. Only the blocks that can touch the area (with half a cell of
- * margin) are read, each once; a raster whose extent misses the area is not read at all.
+ * a thousandth of a grid cell. Only the blocks that can touch the area (with the cell and a
+ * half of margin the rule reaches out to) are read, each once; a raster whose extent misses the
+ * area is not read at all. A palette image is not elevation either.
  *
  * Blocks are decoded on worker threads; each block's partial sums are kept apart and added to
  * the grids on the calling thread in block order, so the grids are the same bit for bit for
