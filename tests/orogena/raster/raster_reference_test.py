@@ -178,9 +178,13 @@ TILED = ("TILED=YES", "BLOCKXSIZE=64", "BLOCKYSIZE=64", "COMPRESS=DEFLATE")
 def main():
     tmp = tempfile.mkdtemp(prefix="raster-ref-")
     if CASE == "geographic":
-        # 0.01 degree pixels, scale and offset on the band; the area's margin cuts blocks.
+        # 0.01 degree pixels, scale and offset on the band; the area's margin cuts blocks; the
+        # overviews are never what is read.
         p = write(os.path.join(tmp, "geo.tif"), terrain(300, 400, 1).astype(np.int16),
                   (8.0, 0.01, 0.0, 47.0, 0.0, -0.01), options=TILED, scale=0.5, offset=-100.0)
+        ds = gdal.Open(p, gdal.GA_Update)
+        ds.BuildOverviews("AVERAGE", [2, 4])
+        ds = None
         compare(tmp, [p], (8.6, 11.3, 44.7, 46.4), 61, 47, 2000, texture=33)
     elif CASE == "utm":
         p = write(os.path.join(tmp, "utm.tif"), terrain(300, 300, 2).astype(np.float32) * 1.25,
