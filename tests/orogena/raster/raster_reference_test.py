@@ -176,7 +176,11 @@ TILED = ("TILED=YES", "BLOCKXSIZE=64", "BLOCKYSIZE=64", "COMPRESS=DEFLATE")
 
 
 def main():
-    tmp = tempfile.mkdtemp(prefix="raster-ref-")
+    with tempfile.TemporaryDirectory(prefix="raster-ref-") as tmp:
+        run_case(tmp)
+
+
+def run_case(tmp):
     if CASE == "geographic":
         # 0.01 degree pixels, scale and offset on the band; the area's margin cuts blocks; the
         # overviews are never what is read.
