@@ -297,7 +297,8 @@ int find_rasters(const char *data_set, const SourceHooks *hooks, RasterList *lis
   int rc = RESULT_OK;
   if (stat(root, &st) == 0 && S_ISDIR(st.st_mode)) {
     rc = walk(root, 0, &files, &list->files_seen);
-  } else if (stat(root, &st) == 0) {
+  } else if (stat(root, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Only a regular file: opening a pipe or a device to look at it could wait for ever.
     list->files_seen = 1;
     rc = push_path(&files, root);
   }
