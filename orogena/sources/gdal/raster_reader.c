@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "orogena/core/result_codes.h"
@@ -629,8 +630,12 @@ static int read_all(const SourceRequest *q, SourceResult *res, RasterList *list)
   res->rasters = list->count;
   if (list->count == 0) {
     char line[1024];
-    snprintf(line, sizeof line, "%s holds %d file%s, none a raster GDAL reads", q->data_set,
-             (int)list->files_seen, list->files_seen == 1 ? "" : "s");
+    struct stat st;
+    if (stat(q->data_set, &st) == 0 && S_ISDIR(st.st_mode))
+      snprintf(line, sizeof line, "%s holds %d file%s, none a raster GDAL reads", q->data_set,
+               (int)list->files_seen, list->files_seen == 1 ? "" : "s");
+    else
+      snprintf(line, sizeof line, "%s is not a raster GDAL reads", q->data_set);
     tell_failure(hooks, "No elevation raster", line);
     return RESULT_REPORTED;
   }
