@@ -28,6 +28,10 @@ echo "== sample data (resampled ETOPO5, not original GTOPO30 or GSI data)"
   --gsi-area 140.5 38.5 4 4
 tiles="$root/sample-data/gtopo30"
 gsi="$root/sample-data/gsi"
+# Rasters for "GDAL RASTER", written with GDAL's tools from the same ETOPO5: a compressed,
+# tiled GeoTIFF mosaic with overviews, an SRTM-style .hgt and a GeoTIFF in UTM metres.
+./scripts/make-raster-samples.sh sample-data/raster
+rasters="$root/sample-data/raster"
 
 # --- Preview maps (Vistamap) ----------------------------------------------------------------
 echo "== preview maps (Vistamap)"
@@ -75,6 +79,7 @@ echo "== imports (modeler import)"
 imports=(
   "sendai-gsi|gsi|$gsi|140.871111|38.220833|1|1|50|50|Sendai (GSI)|Sendai and the Zao mountains (GSI 50 m mesh)"
   "alps-gtopo30|gtopo30|$tiles|8.5|46.3|6|3|120|60|Alps (GTOPO30)|The Alps (GTOPO30 tiles)"
+  "alps-raster|raster|$rasters|8.5|46.3|5|3|256|150|Alps (GDAL raster)|The Alps through GDAL (GeoTIFF mosaic, .hgt, UTM GeoTIFF)"
 )
 imported=()
 if have modeler && [ -f "$bin/orogena.so" ]; then

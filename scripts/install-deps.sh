@@ -19,7 +19,7 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
-  python3-pyproj python3-gdal
+  python3-pyproj python3-gdal python3-numpy
   lib3mf-dev
   prusa-slicer unzip
   libgdal-dev zlib1g-dev

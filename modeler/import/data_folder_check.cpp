@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -123,6 +124,19 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
     *reason += "; " + f.too_deep + " is " + std::to_string(f.deep_level) +
                " levels below it, deeper than the import looks: give a folder nearer to it";
   return false;
+}
+
+bool check_raster_data_set(const std::string &path, std::string *reason) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *reason = "no folder or file '" + path + "' (" + std::strerror(errno) + ")";
+    return false;
+  }
+  if (access(path.c_str(), S_ISDIR(st.st_mode) ? R_OK | X_OK : R_OK) != 0) {
+    *reason = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace modeler

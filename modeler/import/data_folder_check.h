@@ -25,6 +25,10 @@ bool is_gsi_mesh_name(const std::string &name);
  * deep) has its own wording. */
 bool check_data_folder(const std::string &dir, bool gsi, std::string *reason);
 
+/* For "GDAL RASTER": true when `path` is a readable folder or file. Which of its files are
+ * rasters only GDAL can tell, and the import says so itself. */
+bool check_raster_data_set(const std::string &path, std::string *reason);
+
 }  // namespace modeler
 
 #endif

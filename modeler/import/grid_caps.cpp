@@ -42,6 +42,8 @@ PanelGrid panel_grid(const ImportRequest &req) {
   g.rows = clamp_grid(req.rows);
   const double lon = width_degrees(req.lon_width, true, req.gsi);
   const double lat = width_degrees(req.lat_width, false, req.gsi);
+  // A raster's samples are only known once it is read: the panel caps nothing there.
+  if (req.raster) return g;
   const long src_cols = truncated(lon * (req.gsi ? 1600.0 : 120.0));
   const long src_rows = truncated(lat * (req.gsi ? 2400.0 : 120.0));
   if (static_cast<double>(g.cols) > 0.99 * static_cast<double>(src_cols) ||

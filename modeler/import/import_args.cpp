@@ -37,6 +37,8 @@ const char *const k_angles_and_examples =
     "Examples:\n"
     "  modeler import --type gtopo30 --dir sample-data/gtopo30 --center 8d30mE 46d18mN \\\n"
     "      --size 6 3 --grid 120 60 --save out/alps.obj\n"
+    "  modeler import --type raster --dir sample-data/raster --bounds 6 44 11 49 \\\n"
+    "      --grid 256 256 --save out/alps-raster.glb\n"
     "  modeler import --type=gsi --dir=sample-data/gsi --center 140:52:16E 38:13:15N \\\n"
     "      --size 80km 120km --grid 100 100 --option \"Sea polygon=1\" \\\n"
     "      --option \"Output texture=1\" --option \"Texture File=out/sendai.bmp\" \\\n"
@@ -110,6 +112,65 @@ void width(const char *what, const std::string &text, PanelWidth *out) {
     refuse("--size", std::string(what) + " " + quoted(text) + ": " + why);
 }
 
+/* ---- --bounds ---- */
+
+constexpr long long k_turn_seconds = 360LL * 3600LL;
+
+PanelAngle angle_of_seconds(long long s) {
+  PanelAngle a;
+  a.negative = s < 0;
+  const long long m = s < 0 ? -s : s;
+  a.deg = static_cast<int>(m / 3600);
+  a.min = static_cast<int>(m % 3600 / 60);
+  a.sec = static_cast<int>(m % 60);
+  return a;
+}
+
+std::string degrees_text(long long seconds2) {  // half seconds to decimal degrees
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(seconds2) / 7200.0);
+  return text;
+}
+
+// The panel holds a centre and a width in whole seconds: edges whose centre falls on a half
+// second move by half a second, and that is said.
+void area_from_bounds(const std::vector<std::string> &v, ImportRequest *req) {
+  const char *names[4] = {"WEST", "SOUTH", "EAST", "NORTH"};
+  double d[4];
+  long long s[4];
+  bool rounded = false;
+  for (int k = 0; k < 4; ++k) {
+    d[k] = real_number("--bounds", v[k]);
+    const double limit = k % 2 == 0 ? 180.0 : 90.0;
+    if (d[k] < -limit || d[k] > limit)
+      refuse("--bounds", std::string(names[k]) + " " + quoted(v[k]) + " is not from " +
+                             (k % 2 == 0 ? "-180 to 180" : "-90 to 90"));
+    s[k] = std::llround(d[k] * 3600.0);
+    if (std::fabs(d[k] * 3600.0 - static_cast<double>(s[k])) > 1e-6) rounded = true;
+  }
+  if (s[3] <= s[1]) refuse("--bounds", "NORTH must lie north of SOUTH");
+  if (s[2] == s[0]) refuse("--bounds", "EAST and WEST must differ");
+  if (s[2] < s[0]) s[2] += k_turn_seconds;  // across 180 degrees
+  long long lon2 = s[0] + s[2], lat2 = s[1] + s[3];
+  if (lon2 % 2 != 0 || lat2 % 2 != 0) rounded = true;
+  long long lon_c = (lon2 - (lon2 % 2 != 0 ? 1 : 0)) / 2,
+            lat_c = (lat2 - (lat2 % 2 != 0 ? 1 : 0)) / 2;
+  const long long width = s[2] - s[0], height = s[3] - s[1];
+  if (lon_c >= k_turn_seconds / 2) lon_c -= k_turn_seconds;
+  req->center_lon = angle_of_seconds(lon_c);
+  req->center_lat = angle_of_seconds(lat_c);
+  req->lon_width = PanelWidth{};
+  req->lon_width.angle = angle_of_seconds(width);
+  req->lat_width = PanelWidth{};
+  req->lat_width.angle = angle_of_seconds(height);
+  req->bounds_note.clear();
+  if (rounded)
+    req->bounds_note = "--bounds rounds to whole seconds: the area is " +
+                       degrees_text(2 * lon_c - width) + " " + degrees_text(2 * lat_c - height) +
+                       " " + degrees_text(2 * lon_c + width) + " " +
+                       degrees_text(2 * lat_c + height);
+}
+
 }  // namespace
 
 bool parse_import_args(int argc, char **argv, ImportRequest *req,
@@ -125,17 +186,16 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
          [&](const std::string &v) {
            // The short names, or the panel's own (as vistamap-batch takes them), in any case.
            const std::string key = lower_case(v);
-           if (key == "gtopo30" || key == "usgs dem")
-             req->gsi = false;
-           else if (key == "gsi" || key == "gsi mem")
-             req->gsi = true;
-           else
-             refuse("--type",
-                    quoted(v) + " is neither gtopo30 (\"USGS DEM\") nor gsi (\"GSI MEM\")");
+           req->gsi = key == "gsi" || key == "gsi mem";
+           req->raster = key == "raster" || key == "gdal raster";
+           if (!req->gsi && !req->raster && key != "gtopo30" && key != "usgs dem")
+             refuse("--type", quoted(v) + " is none of gtopo30 (\"USGS DEM\"), gsi (\"GSI MEM\") "
+                              "and raster (\"GDAL RASTER\")");
          },
          "gtopo30 or \"USGS DEM\" (tiles such as E100N40.DEM), gsi or \"GSI MEM\" (50 m mesh "
-         "files such as 564042.MEM)")
-      ->type_name("gtopo30|gsi")
+         "files such as 564042.MEM), raster or \"GDAL RASTER\" (any elevation raster GDAL reads: "
+         "GeoTIFF, .hgt, .vrt, ...)")
+      ->type_name("gtopo30|gsi|raster")
       ->required();
   app.add_option_function<std::string>(
          "--dir",
@@ -145,7 +205,8 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
                                  std::to_string(v.size()));
            req->dir = v;
          },
-         "The data folder; files are found in it and up to four folder levels below it")
+         "The data folder; files are found in it and up to four folder levels below it (for "
+         "raster at any depth, or DIR is one raster file)")
       ->type_name("DIR")
       ->required();
   app.add_option_function<std::vector<std::string>>(
@@ -156,8 +217,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
          },
          "Centre longitude and latitude")
       ->type_name("LON LAT")
-      ->expected(2)
-      ->required();
+      ->expected(2);
   app.add_option_function<std::vector<std::string>>(
          "--size",
          [&](const std::vector<std::string> &v) {
@@ -166,8 +226,19 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
          },
          "Longitude and latitude widths: angles, or kilometres as 80km (gsi only)")
       ->type_name("W H")
-      ->expected(2)
-      ->required();
+      ->expected(2);
+  bool bounds_given = false;
+  app.add_option_function<std::vector<std::string>>(
+         "--bounds",
+         [&](const std::vector<std::string> &v) {
+           bounds_given = true;
+           area_from_bounds(v, req);
+         },
+         "Instead of --center and --size: the area's edges in decimal degrees (rounded to "
+         "whole seconds, as the panel holds them). EAST less than WEST crosses 180 degrees. The "
+         "grid's first and last points lie on these edges")
+      ->type_name("WEST SOUTH EAST NORTH")
+      ->expected(4);
   app.add_option_function<std::vector<std::string>>(
          "--grid",
          [&](const std::vector<std::string> &v) {
@@ -255,6 +326,11 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
   if (!check_print_options(req->save_path, req->print_size_mm, req->base_mm, req->bands,
                            &print_why))
     return usage(print_why);
+  const bool center_given = app.count("--center") > 0, size_given = app.count("--size") > 0;
+  if (bounds_given && (center_given || size_given))
+    return usage("--bounds replaces --center and --size: give one or the other");
+  if (!bounds_given && !(center_given && size_given))
+    return usage("the area needs --center and --size, or --bounds");
   if (!req->gsi && (req->lon_width.in_km || req->lat_width.in_km))
     return usage(
         "--size: widths in km are for --type gsi only (the panel takes degrees for "

@@ -1,7 +1,8 @@
 /*
  * import_args.h - the command line of `modeler import`, checked and turned into panel values.
  *
- *   modeler import --type gtopo30|gsi --dir DIR --center LON LAT --size W H --grid COLS ROWS
+ *   modeler import --type gtopo30|gsi|raster --dir DIR
+ *                  (--center LON LAT --size W H | --bounds WEST SOUTH EAST NORTH) --grid COLS ROWS
  *                  --save FILE [--mode projection|geocentric|local]
  *                  [--scale X Y Z | --exaggeration F]
  *                  [--stl-base DEPTH | --print-size MM [--base MM]] [--bands N]
@@ -28,7 +29,8 @@ struct CommandLineStop;
 namespace modeler {
 
 struct ImportRequest {
-  bool gsi = false; /* --type gsi: "GSI MEM"; gtopo30: "USGS DEM" */
+  bool gsi = false;    /* --type gsi: "GSI MEM"; gtopo30: "USGS DEM" */
+  bool raster = false; /* --type raster: "GDAL RASTER" (dir may be a file) */
   std::string dir;
   PanelAngle center_lon, center_lat;
   PanelWidth lon_width, lat_width;
@@ -53,6 +55,7 @@ struct ImportRequest {
   double base_mm = -1.0;         // --base; negative: the writer's default
   int bands = 0;                 // --bands: the .3mf's elevation bands
   bool show_script = false;
+  std::string bounds_note; /* what --bounds became when it had to round; empty otherwise */
 };
 
 /* argv[0] is "import". True to go on; false with *stop filled (--help, --version, or a bad

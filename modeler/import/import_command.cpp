@@ -172,7 +172,8 @@ int import_command_main(int argc, char **argv) {
   std::string why;
   int status = check_save_path(request.save_path, &why);
   if (status != EXIT_DONE) return fail(status, "--save: " + why);
-  if (!check_data_folder(request.dir, request.gsi, &why))
+  if (request.raster ? !check_raster_data_set(request.dir, &why)
+                     : !check_data_folder(request.dir, request.gsi, &why))
     return fail(EXIT_INPUT_ERROR, "--dir: " + why);
   const TextureTarget texture = texture_target(request);
   if (!texture.path.empty() && (status = check_output_file(texture.path, &why)) != EXIT_DONE)
@@ -180,6 +181,8 @@ int import_command_main(int argc, char **argv) {
   const std::string grid_note = grid_change_note(request);
   if (!grid_note.empty() && !request.quiet)
     std::fprintf(stderr, "%s: note: %s\n", k_program, grid_note.c_str());
+  if (!request.bounds_note.empty() && !request.quiet)
+    std::fprintf(stderr, "%s: note: %s\n", k_program, request.bounds_note.c_str());
 
   /* --- The run, saved only when it made a mesh --- */
   HostOptions options;

@@ -85,7 +85,7 @@ std::string import_script(const ImportRequest &req, std::vector<std::string> *li
   s.line("# modeler import");
   s.line("run");
   s.arg = "--type";
-  s.set("Data Type", "", req.gsi ? "GSI MEM" : "USGS DEM");
+  s.set("Data Type", "", req.raster ? "GDAL RASTER" : req.gsi ? "GSI MEM" : "USGS DEM");
   s.arg = "--dir";
   s.set("Data Directory", "", dir);
   s.arg = "--center";

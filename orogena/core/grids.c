@@ -94,6 +94,8 @@ int read_elevations(ImportContext *ctx) {
       return read_gsi_mem(ctx);
     case DATA_TYPE_GTOPO30:
       return read_gtopo30(ctx);
+    case DATA_TYPE_RASTER:
+      return read_raster(ctx);
     default:
       return RESULT_OK;
   }

@@ -6,7 +6,8 @@
  * RESULT_* code (result_codes.h):
  *
  *   bind_host_services -> load_preview_images -> open_area_panel -> alloc_grids ->
- *   open_cancel_panel -> read_elevations (read_gsi_mem | read_gtopo30, ending in finish_grids)
+ *   open_cancel_panel -> read_elevations (read_gsi_mem | read_gtopo30 | read_raster, ending in
+ *   finish_grids)
  *   -> build_mesh (quads or triangles inside the same mesh edit) -> write_texture (optional)
  *   -> close_cancel_panel, report_result, release_run_buffers.
  *
@@ -122,6 +123,7 @@ typedef struct ImportContext {
   char texture_path[TEXT_FIELD_SIZE];
   char uv_map_name[TEXT_FIELD_SIZE];
   int32_t coordinate_mode;
+  char no_data_note[TEXT_FIELD_SIZE]; /* a second line for "No data !!"; empty for none */
 } ImportContext;
 
 /* ------------------------------------------------------------- module and activation --- */
@@ -185,6 +187,7 @@ void free_preview_images(ImportContext *ctx);
 int open_area_panel(ImportContext *ctx); /* orogena/panel/main_panel */
 int read_gtopo30(ImportContext *ctx);    /* orogena/sources/gtopo30 */
 int read_gsi_mem(ImportContext *ctx);    /* orogena/sources/gsi_mem */
+int read_raster(ImportContext *ctx);     /* orogena/sources/raster */
 int build_mesh(ImportContext *ctx);      /* orogena/mesh/points */
 int write_texture(ImportContext *ctx);   /* orogena/mesh/texture */
 

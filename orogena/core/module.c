@@ -56,9 +56,10 @@ static int run_steps(ImportContext *ctx) {
   if ((rc = alloc_grids(ctx)) != RESULT_OK) return rc;
   if (open_cancel_panel(ctx) != RESULT_OK) return RESULT_REPORTED;
   ctx->samples_found = 0;
+  ctx->no_data_note[0] = '\0';
   if ((rc = read_elevations(ctx)) != RESULT_OK) return rc;
   if (ctx->samples_found == 0) {
-    show_error(ctx, "No data !!", NULL);
+    show_error(ctx, "No data !!", ctx->no_data_note[0] != '\0' ? ctx->no_data_note : NULL);
     rc = RESULT_REPORTED;
   } else if ((rc = build_mesh(ctx)) != RESULT_OK) {
     return rc;

@@ -161,6 +161,16 @@ TEST(ImportArgs, EveryBadArgumentIsNamedInOneLine) {
        "--save a.obj",
        "\"High\" takes red green blue, each 0 to 1"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50", "--save is required"},
+      {"--type raster --dir d --grid 50 50 --save a.obj",
+       "the area needs --center and --size, or --bounds"},
+      {"--type raster --dir d --center 8 45 --grid 50 50 --save a.obj",
+       "the area needs --center and --size, or --bounds"},
+      {"--type raster --dir d --bounds 8 45 9 --grid 50 50 --save a.obj",
+       "--bounds takes 4 values"},
+      {"--type raster --dir d --bounds 8 45 200 46 --grid 50 50 --save a.obj",
+       "--bounds: EAST '200' is not from -180 to 180"},
+      {"--type raster --dir d --bounds 8 45 8 46 --grid 50 50 --save a.obj",
+       "--bounds: EAST and WEST must differ"},
       {"--type gsi --dir d --center 140 --size 1 1 --grid 50 50 --save a.obj",
        "--center takes 2 values (LON LAT), got 1: '140'"},
       {"--type gsi --dir d --center 140 38 --size 1 1 --grid 50 50 --save a.obj --frob",
@@ -209,8 +219,57 @@ TEST(ImportArgs, TypesByTheirShortOrPanelNames) {
   EXPECT_FALSE(parse({"--type", "USGS-DEM", "--dir", "d", "--center", "140", "38", "--size", "1",
                       "1", "--grid", "50", "50", "--save", "a.obj"},
                      &req, &error));
-  EXPECT_NE(error.find("'USGS-DEM' is neither gtopo30 (\"USGS DEM\") nor gsi"), std::string::npos)
+  EXPECT_NE(error.find("'USGS-DEM' is none of gtopo30 (\"USGS DEM\"), gsi"), std::string::npos)
       << error;
+}
+
+// Edges become the centre and widths the panel holds, in whole seconds; EAST below WEST
+// crosses 180 degrees.
+TEST(ImportArgs, BoundsGiveThePanelsCentreAndWidths) {
+  struct Case {
+    const char *bounds;
+    PanelAngle lon, lat, width, height;
+    bool rounds;
+  } cases[] = {
+      {"6 44 11 49",
+       {false, 8, 30, 0},
+       {false, 46, 30, 0},
+       {false, 5, 0, 0},
+       {false, 5, 0, 0},
+       false},
+      {"179 -17 -179 -16",
+       {true, 180, 0, 0},
+       {true, 16, 30, 0},
+       {false, 2, 0, 0},
+       {false, 1, 0, 0},
+       false},
+      {"-0.5 10 0.5 10.0002",
+       {false, 0, 0, 0},
+       {false, 10, 0, 0},
+       {false, 1, 0, 0},
+       {false, 0, 0, 1},
+       true},  // 10.0002 is 10 deg 0' 0.72": the second, and a half second
+  };
+  for (const auto &c : cases) {
+    modeler::ImportRequest req;
+    std::string error;
+    ASSERT_TRUE(parse(
+        std::string("--type raster --dir d --bounds ") + c.bounds + " --grid 50 50 --save a.obj",
+        &req, &error))
+        << error;
+    EXPECT_TRUE(req.raster);
+    const PanelAngle *got[4] = {&req.center_lon, &req.center_lat, &req.lon_width.angle,
+                                &req.lat_width.angle};
+    const PanelAngle *want[4] = {&c.lon, &c.lat, &c.width, &c.height};
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(std::string(c.bounds) + " #" + std::to_string(k));
+      EXPECT_EQ(got[k]->negative, want[k]->negative);
+      EXPECT_EQ(got[k]->deg, want[k]->deg);
+      EXPECT_EQ(got[k]->min, want[k]->min);
+      EXPECT_EQ(got[k]->sec, want[k]->sec);
+    }
+    EXPECT_EQ(req.bounds_note.empty(), !c.rounds) << req.bounds_note;
+  }
 }
 
 TEST(ImportArgs, BothOptionFormsAndTheValuesTheyGive) {

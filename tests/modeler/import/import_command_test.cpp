@@ -285,6 +285,18 @@ TEST_F(ImportOnTile, PrintSettingsReachTheSavedFiles) {
   EXPECT_NE(model.out.find("band 3 of 3 #"), std::string::npos);
 }
 
+// --bounds is the centre and size by their edges: the same panel values, the same mesh.
+TEST_F(ImportOnTile, BoundsImportAsTheirCentreAndSize) {
+  Result a = import("--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --save a.obj");
+  Result b = import("--bounds 7.5 45.55 9.5 47.05 --grid 40 30 --save b.obj");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::string mesh_a = read_file(out_.path() + "/a.obj"),
+              mesh_b = read_file(out_.path() + "/b.obj");
+  mesh_a.replace(mesh_a.find("a.mtl"), 5, "b.mtl");
+  EXPECT_EQ(mesh_a, mesh_b);
+}
+
 // On a terminal the import draws its progress on stderr; -q draws none.
 TEST_F(ImportOnTile, ProgressOnATerminalUnlessQuiet) {
   fs::create_directory_symlink(data_, out_.path() + "/tiles");

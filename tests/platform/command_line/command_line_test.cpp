@@ -129,7 +129,7 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
       {"modeler import", "--type gtopo30 --dir tiles" + kArea + " --save x.3mf --exaggeration 0", 2,
        "--exaggeration: '0' is not positive"},
       {"modeler import", "--type dem --dir tiles" + kArea + " --save x.obj", 2,
-       "--type: 'dem' is neither gtopo30 (\"USGS DEM\") nor gsi (\"GSI MEM\")"},
+       "--type: 'dem' is none of gtopo30 (\"USGS DEM\"), gsi (\"GSI MEM\") and raster"},
       {"modeler import",
        "--type gtopo30 --dir tiles --center 100 95N --size 1 1 --grid 20 20"
        " --save x.obj",

@@ -786,6 +786,9 @@ TEST_F(WindowedHost, BandOnTheRasterMapSetsTheAreaByItsGeoReference) {
         "#13 \"Longitude Width\" \"(min)\" = 0\n", "#16 \"Latitude Width\" \"(deg)\" = 1\n",
         "#17 \"Latitude Width\" \"(min)\" = 30\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // The band's area is read from the rasters below the folder.
+  EXPECT_TRUE(wait_output("run 1:"))
+      << read_file(dir_ + "/out.txt") << read_file(dir_ + "/err.txt");
 }
 
 TEST_F(WindowedHost, AnEmptyMeshDrawsTheEmptyBackground) {
