@@ -111,6 +111,12 @@ typedef struct ImportContext {
   char texture_path[TEXT_FIELD_SIZE];
   char uv_map_name[TEXT_FIELD_SIZE];
   int32_t coordinate_mode;
+  /* Adaptive triangulation (orogena/mesh/adaptive.h): the bound in metres, 0 for the regular
+   * cells; what the last run made of it. */
+  double max_error;
+  int32_t typed_cols, typed_rows; /* the grid as typed, up to the adaptive limit; 0: none yet */
+  double adaptive_triangles;
+  double adaptive_largest_error;
 } ImportContext;
 
 /* ------------------------------------------------------------- module and activation --- */

@@ -37,12 +37,15 @@ extern "C" {
 enum { RAMP_SEA = 0, RAMP_LOW = 1, RAMP_HIGH = 5 };
 enum { DIAGONAL_0_2 = 0, DIAGONAL_1_3 = 1 };
 
+typedef struct Adaptive Adaptive; /* adaptive.h */
+
 typedef struct MeshBuild {
   MeshEditOp *edit;
   /* grid_cols x grid_rows identifiers, position (c, r) at [c * grid_rows + r]; null where no
    * point was made. */
   LWPntID *point_ids;
   double elev_min, elev_max; /* range of the means of positions with data */
+  Adaptive *adaptive;        /* the chosen triangles when there is an error bound, else null */
 } MeshBuild;
 
 /* The identifier at grid position (c, r). */
