@@ -2,8 +2,10 @@
 
 #include <limits.h>
 #include <math.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/memory_info.h"
 
@@ -31,6 +33,7 @@ struct Adaptive {
   int32_t w, h;     /* grid columns and rows */
   int32_t n;        /* side of the square in cells */
   double bound;
+  int threads;
   uint8_t *split; /* (n + 1)^2 flags at diamond middles, [x * (n + 1) + y] */
   uint64_t *kept; /* w * h bits, position (c, r) at c * h + r */
   uint32_t *rank; /* kept bits before each word */
@@ -51,38 +54,51 @@ static int has_point(const Adaptive *a, int32_t c, int32_t r) {
   return has_data(a, c, r) || a->ctx->make_sea_polygon;
 }
 
-static double height(const Adaptive *a, int32_t c, int32_t r) {
-  return has_data(a, c, r) ? a->ctx->grid_sum[c][r] : a->ctx->sea_level;
-}
-
 static int inside(const Adaptive *a, Point2 p) {
   return p.x < a->w && p.y < a->h;
 }
 
 /* ---- Scanning a triangle ------------------------------------------------------------- */
 
-// The rows a triangle covers in column x. Its edges run along the grid or at 45 degrees, so
-// every bound is a whole row.
-static void column_span(const Point2 v[3], int32_t x, int32_t *lo, int32_t *hi) {
-  *lo = INT32_MAX;
-  *hi = INT32_MIN;
-  for (int i = 0; i < 3; i++) {
-    Point2 p = v[i], q = v[(i + 1) % 3];
-    int32_t y;
-    if (p.x == q.x) {
-      if (x != p.x) continue;
-      if (p.y < *lo) *lo = p.y;
-      if (q.y < *lo) *lo = q.y;
-      if (p.y > *hi) *hi = p.y;
-      if (q.y > *hi) *hi = q.y;
-      continue;
-    }
-    int32_t x0 = p.x < q.x ? p.x : q.x, x1 = p.x < q.x ? q.x : p.x;
-    if (x < x0 || x > x1) continue;
-    y = p.y + (x - p.x) * (q.y - p.y) / (q.x - p.x);
-    if (y < *lo) *lo = y;
-    if (y > *hi) *hi = y;
+// A triangle's columns, west to east, each with the rows it covers. Its edges run along the
+// grid or at 45 degrees, so every bound is a whole row and moves by -1, 0 or 1 a column.
+typedef struct Columns {
+  Point2 a, b, c; /* the corners by column */
+  int32_t s_ac, s_ab, s_bc;
+} Columns;
+
+static int32_t slope(Point2 p, Point2 q) {
+  return p.x == q.x ? 0 : (q.y - p.y) / (q.x - p.x);
+}
+
+static Columns columns_of(const Point2 v[3]) {
+  Point2 p[3] = {v[0], v[1], v[2]};
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 2 - i; j++)
+      if (p[j + 1].x < p[j].x) {
+        Point2 t = p[j];
+        p[j] = p[j + 1];
+        p[j + 1] = t;
+      }
+  Columns k = {p[0], p[1], p[2], slope(p[0], p[2]), slope(p[0], p[1]), slope(p[1], p[2])};
+  return k;
+}
+
+static void column_rows(const Columns *k, int32_t x, int32_t *lo, int32_t *hi) {
+  int32_t y0 = k->a.y + k->s_ac * (x - k->a.x), y1;
+  if (x == k->a.x && k->a.x == k->b.x) {
+    y0 = k->a.y;
+    y1 = k->b.y;
+  } else if (x == k->c.x && k->b.x == k->c.x) {
+    y0 = k->b.y;
+    y1 = k->c.y;
+  } else if (x <= k->b.x) {
+    y1 = k->a.y + k->s_ab * (x - k->a.x);
+  } else {
+    y1 = k->b.y + k->s_bc * (x - k->b.x);
   }
+  *lo = y0 < y1 ? y0 : y1;
+  *hi = y0 < y1 ? y1 : y0;
 }
 
 typedef struct Plane {
@@ -90,10 +106,12 @@ typedef struct Plane {
   int32_t x0, y0;
 } Plane;
 
+// The plane through the means at the corners (0 where there is no data: such a triangle is
+// either mixed, and split whatever its plane, or all sea, whose error is 0 on this plane too).
 static Plane plane_of(const Adaptive *a, const Point2 v[3]) {
+  double *const *z = a->ctx->grid_sum;
   Plane p;
-  double z0 = height(a, v[0].x, v[0].y), z1 = height(a, v[1].x, v[1].y);
-  double z2 = height(a, v[2].x, v[2].y);
+  double z0 = z[v[0].x][v[0].y], z1 = z[v[1].x][v[1].y], z2 = z[v[2].x][v[2].y];
   double dx1 = v[1].x - v[0].x, dy1 = v[1].y - v[0].y;
   double dx2 = v[2].x - v[0].x, dy2 = v[2].y - v[0].y;
   double det = dx1 * dy2 - dx2 * dy1;
@@ -105,19 +123,8 @@ static Plane plane_of(const Adaptive *a, const Point2 v[3]) {
   return p;
 }
 
-// The largest distance in column x between the plane and the land heights of rows lo..hi.
-static double column_error(const Adaptive *a, const Plane *p, int32_t x, int32_t lo, int32_t hi) {
-  const double *z = a->ctx->grid_sum[x];
-  double base = p->z0 + p->gx * (double)(x - p->x0) - p->gy * (double)p->y0;
-  double worst = 0.0;
-  for (int32_t y = lo; y <= hi; y++) {
-    double d = fabs(z[y] - (base + p->gy * (double)y));
-    worst = d > worst ? d : worst;
-  }
-  return worst;
-}
-
 // 1 when a triangle that is not the smallest must be split; 0 too when it lies outside.
+// v[0]-v[1] is its long side.
 static int must_split(const Adaptive *a, const Point2 v[3]) {
   int32_t x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
   for (int i = 1; i < 3; i++) {
@@ -128,27 +135,32 @@ static int must_split(const Adaptive *a, const Point2 v[3]) {
   }
   if (x0 >= a->w - 1 || y0 >= a->h - 1) return 0;
   if (x1 > a->w - 1 || y1 > a->h - 1) return 1;
-  const int32_t *const *count = (const int32_t *const *)a->ctx->grid_count;
-  int any_land = 0, any_other = 0;
-  for (int32_t x = x0; x <= x1; x++) {
-    int32_t lo, hi;
-    column_span(v, x, &lo, &hi);
-    for (int32_t y = lo; y <= hi; y++) {
-      if (count[x][y] > 0)
-        any_land = 1;
-      else
-        any_other = 1;
-    }
-    if (any_land && any_other) return 1;
-  }
-  // All sea lies on the plane of its sea-level corners; a run without the sea has no points
-  // there and makes no triangle.
-  if (!any_land) return 0;
+  int32_t *const *count = a->ctx->grid_count;
+  double *const *z = a->ctx->grid_sum;
+  // The middle of the long side alone often settles it.
+  Point2 m = {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2};
+  int corners_land =
+      count[v[0].x][v[0].y] > 0 && count[v[1].x][v[1].y] > 0 && count[v[2].x][v[2].y] > 0;
+  if (corners_land && count[m.x][m.y] > 0 &&
+      fabs(z[m.x][m.y] - (z[v[0].x][v[0].y] + z[v[1].x][v[1].y]) * 0.5) > a->bound)
+    return 1;
   Plane p = plane_of(a, v);
+  Columns k = columns_of(v);
+  int land = 0, other = 0;
   for (int32_t x = x0; x <= x1; x++) {
     int32_t lo, hi;
-    column_span(v, x, &lo, &hi);
-    if (column_error(a, &p, x, lo, hi) > a->bound) return 1;
+    column_rows(&k, x, &lo, &hi);
+    const double *zc = z[x];
+    const int32_t *cc = count[x];
+    double base = p.z0 + p.gx * (double)(x - p.x0) - p.gy * (double)p.y0;
+    int bad = 0;
+    for (int32_t y = lo; y <= hi; y++) {
+      land |= cc[y] > 0;
+      other |= cc[y] <= 0;
+      bad |= fabs(zc[y] - (base + p.gy * (double)y)) > a->bound;
+    }
+    if (land && other) return 1;
+    if (bad && land) return 1;
   }
   return 0;
 }
@@ -161,14 +173,16 @@ static double triangle_error(const Adaptive *a, const Point2 v[3]) {
     if (v[i].x > x1) x1 = v[i].x;
   }
   Plane p = plane_of(a, v);
+  Columns k = columns_of(v);
   double worst = 0.0;
   for (int32_t x = x0; x <= x1; x++) {
     int32_t lo, hi;
-    column_span(v, x, &lo, &hi);
+    column_rows(&k, x, &lo, &hi);
+    const double *zc = a->ctx->grid_sum[x];
+    const int32_t *cc = a->ctx->grid_count[x];
     for (int32_t y = lo; y <= hi; y++) {
-      if (!has_data(a, x, y)) continue;
-      double d = fabs(a->ctx->grid_sum[x][y] -
-                      (p.z0 + p.gx * (double)(x - p.x0) + p.gy * (double)(y - p.y0)));
+      if (cc[y] <= 0) continue;
+      double d = fabs(zc[y] - (p.z0 + p.gx * (double)(x - p.x0) + p.gy * (double)(y - p.y0)));
       if (d > worst) worst = d;
     }
   }
@@ -229,24 +243,80 @@ static void block_diamond(Adaptive *a, int32_t x, int32_t y, int32_t s) {
   if (need) *split_at(a, x, y) = 1;
 }
 
-// Polls the abort key once per column of diamonds, as the regular passes poll once per column
-// of cells.
+// Column i of the diamonds of side s: edges at x = i * s / 2, blocks at x = s / 2 + i * s.
+static void edge_column(Adaptive *a, int32_t s, int32_t i) {
+  int32_t h = s / 2, x = i * h;
+  // On a block line the edges run north (middles at odd multiples of h); between two, they
+  // run east (middles on the block lines).
+  for (int32_t y = x % s == 0 ? h : 0; y <= a->n && y - h < a->h - 1; y += s)
+    if (box_touches_grid(a, x, y, h)) edge_diamond(a, x, y, s);
+}
+
+static void block_column(Adaptive *a, int32_t s, int32_t i) {
+  int32_t h = s / 2, x = h + i * s;
+  for (int32_t y = h; y < a->n && y - h < a->h - 1; y += s) block_diamond(a, x, y, s);
+}
+
+typedef void (*ColumnPass)(Adaptive *a, int32_t s, int32_t i);
+
+typedef struct Stripe {
+  Adaptive *a;
+  ColumnPass pass;
+  int32_t s, begin, end;
+} Stripe;
+
+static void *run_stripe(void *arg) {
+  Stripe *t = arg;
+  for (int32_t i = t->begin; i < t->end; i++) t->pass(t->a, t->s, i);
+  return NULL;
+}
+
+// Every diamond of a pass depends only on the passes before it, so the columns are shared
+// among threads and the flags come out the same whatever their number.
+static void run_columns(Adaptive *a, ColumnPass pass, int32_t s, int32_t begin, int32_t end) {
+  enum { MAX_THREADS = 16 };
+  Stripe stripes[MAX_THREADS];
+  pthread_t threads[MAX_THREADS];
+  int32_t count = end - begin;
+  int n = a->threads;
+  if (n > count / 8) n = count / 8;
+  if (n < 1) n = 1;
+  int started = 0;
+  for (int t = 0; t < n; t++) {
+    stripes[t] = (Stripe){a, pass, s, begin + (int32_t)((int64_t)count * t / n),
+                          begin + (int32_t)((int64_t)count * (t + 1) / n)};
+    if (t > 0 && pthread_create(&threads[t], NULL, run_stripe, &stripes[t]) == 0) {
+      started |= 1 << t;
+      continue;
+    }
+    if (t > 0) run_stripe(&stripes[t]);  // no thread: this one does it
+  }
+  run_stripe(&stripes[0]);
+  for (int t = 1; t < n; t++)
+    if (started & (1 << t)) pthread_join(threads[t], NULL);
+}
+
+static int thread_count(void) {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : (n > 16 ? 16 : (int)n);
+}
+
+// The abort key is polled before every batch of columns, at the same points on every run.
 static int choose_splits(ImportContext *ctx, Adaptive *a) {
+  enum { BATCH = 256 };
   for (int32_t s = 2; s <= a->n; s *= 2) {
     int32_t h = s / 2;
-    // Edges along columns (x a multiple of s) and along rows (y a multiple of s).
-    for (int32_t x = 0; x <= a->n && x - h < a->w - 1; x += h) {
-      int rc = poll_abort_key(ctx);
-      if (rc != RESULT_OK) return rc;
-      // On a block line the edges run north (middles at odd multiples of h); between two,
-      // they run east (middles on the block lines).
-      for (int32_t y = x % s == 0 ? h : 0; y <= a->n && y - h < a->h - 1; y += s)
-        if (box_touches_grid(a, x, y, h)) edge_diamond(a, x, y, s);
-    }
-    for (int32_t x = h; x < a->n && x - h < a->w - 1; x += s) {
-      int rc = poll_abort_key(ctx);
-      if (rc != RESULT_OK) return rc;
-      for (int32_t y = h; y < a->n && y - h < a->h - 1; y += s) block_diamond(a, x, y, s);
+    int32_t edge_columns = 0, block_columns = 0;
+    while (edge_columns * h <= a->n && edge_columns * h - h < a->w - 1) edge_columns++;
+    while (h + block_columns * s < a->n && block_columns * s < a->w - 1) block_columns++;
+    for (int pass = 0; pass < 2; pass++) {
+      int32_t columns = pass == 0 ? edge_columns : block_columns;
+      for (int32_t i = 0; i < columns; i += BATCH) {
+        int rc = poll_abort_key(ctx);
+        if (rc != RESULT_OK) return rc;
+        run_columns(a, pass == 0 ? edge_column : block_column, s, i,
+                    i + BATCH < columns ? i + BATCH : columns);
+      }
     }
   }
   return RESULT_OK;
@@ -353,6 +423,7 @@ int adaptive_plan(ImportContext *ctx, Adaptive **out) {
   a->w = ctx->grid_cols;
   a->h = ctx->grid_rows;
   a->bound = ctx->max_error;
+  a->threads = thread_count();
   a->n = 2;
   while (a->n < a->w - 1 || a->n < a->h - 1) a->n *= 2;
   const size_t bits = (size_t)(a->w > 0 ? a->w : 0) * (size_t)(a->h > 0 ? a->h : 0);
