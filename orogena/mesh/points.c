@@ -1,5 +1,6 @@
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "orogena/mesh/adaptive.h"
@@ -244,6 +245,16 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
   return ctx->triangulate ? add_triangles(ctx, build) : add_quads(ctx, build);
 }
 
+// What the bound made of the grid, measured on the triangles themselves.
+static void report_adaptive_mesh(ImportContext *ctx) {
+  char line1[96], line2[160];
+  int n1 = snprintf(line1, sizeof line1, "Adaptive mesh: %.0f triangles", ctx->adaptive_triangles);
+  int n2 = snprintf(line2, sizeof line2, "within %g m of the grid; largest error %.4f m",
+                    ctx->max_error, ctx->adaptive_largest_error);
+  if (n1 < 0 || n1 >= (int)sizeof line1 || n2 < 0 || n2 >= (int)sizeof line2) return;
+  show_info(ctx, line1, line2);
+}
+
 int build_mesh(ImportContext *ctx) {
   if (ctx->mod_command == NULL || ctx->mod_command->editBegin == NULL) return RESULT_NO_LOCAL;
   // Without data the range stays empty; no point then takes a colour from it.
@@ -260,6 +271,7 @@ int build_mesh(ImportContext *ctx) {
   // made so far stay in the mesh, as they would after a run that was left to finish.
   build.edit->done(build.edit->state, EDERR_NONE, 0);
   free(build.point_ids);
+  if (build.adaptive != NULL && rc == RESULT_OK) report_adaptive_mesh(ctx);
   adaptive_free(build.adaptive);
   return rc;
 }
