@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "orogena/mesh/greedy.h"
 #include "platform/memory_info.h"
 
 /*
@@ -41,6 +42,8 @@ struct Adaptive {
   LWPntID *ids; /* kept_count identifiers in grid order */
   size_t triangles;
   double largest_error;
+  int greedy;      /* every position has data: greedy insertion instead of the splits */
+  GreedyMesh mesh; /* its triangles */
 };
 
 /* ---- Positions ----------------------------------------------------------------------- */
@@ -408,11 +411,22 @@ static void *checked_calloc(size_t count, size_t size) {
 
 void adaptive_free(Adaptive *a) {
   if (a == NULL) return;
+  greedy_free(&a->mesh);
   free(a->split);
   free(a->kept);
   free(a->rank);
   free(a->ids);
   free(a);
+}
+
+// Greedy insertion makes the fewest triangles and keeps the coast, but cannot leave holes
+// exactly as the cells do: without the sea it takes only grids with data everywhere.
+static int greedy_fits(const ImportContext *ctx) {
+  if (ctx->make_sea_polygon) return 1;
+  for (int32_t c = 0; c < ctx->grid_cols; c++)
+    for (int32_t r = 0; r < ctx->grid_rows; r++)
+      if (ctx->grid_count[c][r] <= 0) return 0;
+  return 1;
 }
 
 int adaptive_plan(ImportContext *ctx, Adaptive **out) {
@@ -437,9 +451,19 @@ int adaptive_plan(ImportContext *ctx, Adaptive **out) {
   }
   *out = a;
   if (a->w < 2 || a->h < 2) return RESULT_OK;  // no cell, no triangle
-  int rc = choose_splits(ctx, a);
-  if (rc != RESULT_OK) return rc;
-  walk_all(a, mark_kept);
+  a->greedy = greedy_fits(ctx);
+  if (a->greedy) {
+    int rc = greedy_triangulate(ctx, a->bound, &a->mesh);
+    if (rc != RESULT_OK) return rc;
+    for (size_t i = 0; i < a->mesh.points; i++) {
+      size_t b = (size_t)a->mesh.x[i] * (size_t)a->h + (size_t)a->mesh.y[i];
+      a->kept[b >> 6] |= (uint64_t)1 << (b & 63);
+    }
+  } else {
+    int rc = choose_splits(ctx, a);
+    if (rc != RESULT_OK) return rc;
+    walk_all(a, mark_kept);
+  }
   size_t total = 0;
   for (size_t i = 0; i < words; i++) {
     a->rank[i] = (uint32_t)total;
@@ -463,9 +487,15 @@ void adaptive_set_id(Adaptive *a, int32_t c, int32_t r, LWPntID id) {
 }
 
 // Clockwise seen from above, as the regular cells' polygons; sea when no corner has data.
+static void emit_face(Adaptive *a, Point2 v[3], int leaf);
+
 static void make_face(Adaptive *a, Point2 p0, Point2 p1, Point2 p2, int leaf) {
   Point2 v[3];
   if (resolve(a, p0, p1, p2, leaf, v) == 0) return;
+  emit_face(a, v, leaf);
+}
+
+static void emit_face(Adaptive *a, Point2 v[3], int leaf) {
   long cross =
       (long)(v[1].x - v[0].x) * (v[2].y - v[0].y) - (long)(v[2].x - v[0].x) * (v[1].y - v[0].y);
   if (cross > 0) {
@@ -485,7 +515,13 @@ static void make_face(Adaptive *a, Point2 p0, Point2 p1, Point2 p2, int leaf) {
   a->build->edit->addPoly(a->build->edit->state, LWPOLTYPE_FACE, NULL, surface, 3, points);
   a->triangles++;
   if (!leaf) {
-    double e = triangle_error(a, v);
+    double e;
+    if (a->greedy) {
+      int32_t x[3] = {v[0].x, v[1].x, v[2].x}, y[3] = {v[0].y, v[1].y, v[2].y};
+      e = greedy_triangle_error(a->ctx, x, y, NULL);
+    } else {
+      e = triangle_error(a, v);
+    }
     if (e > a->largest_error) a->largest_error = e;
   }
 }
@@ -495,7 +531,18 @@ int adaptive_faces(ImportContext *ctx, MeshBuild *build, Adaptive *a) {
   if (rc != RESULT_OK) return rc;
   if (a->w < 2 || a->h < 2) return RESULT_OK;
   a->build = build;
-  walk_all(a, make_face);
+  if (a->greedy) {
+    for (size_t t = 0; t < a->mesh.triangles; t++) {
+      Point2 v[3];
+      for (int i = 0; i < 3; i++) {
+        int32_t p = a->mesh.corners[3 * t + (size_t)i];
+        v[i] = (Point2){a->mesh.x[p], a->mesh.y[p]};
+      }
+      emit_face(a, v, 0);
+    }
+  } else {
+    walk_all(a, make_face);
+  }
   a->build = NULL;
   ctx->adaptive_triangles = (double)a->triangles;
   ctx->adaptive_largest_error = a->largest_error;

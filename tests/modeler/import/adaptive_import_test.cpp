@@ -136,7 +136,10 @@ TEST_F(AdaptiveImport, SavedMeshStaysWithinTheBoundOfTheRegularGrid) {
     double largest = 0.0;
     std::vector<int> covered(static_cast<size_t>(k.cols) * k.rows, 0);
     std::vector<int> quarters(static_cast<size_t>(k.cols) * k.rows * 4, 0);
-    static const double qx[4] = {0.5, 0.9, 0.5, 0.1}, qy[4] = {0.1, 0.5, 0.9, 0.5};
+    // A point in each quarter, off every line through two grid positions.
+    static const double d = 0.01 * std::sqrt(2.0), e = 0.01 * std::sqrt(3.0);
+    static const double qx[4] = {0.5 + d, 0.9 - e, 0.5 - d, 0.1 + e};
+    static const double qy[4] = {0.1 + e, 0.5 + d, 0.9 - e, 0.5 - d};
     for (const auto &t : m.f) {
       const auto &a = cr[t[0]], &b = cr[t[1]], &c = cr[t[2]];
       const int xa = static_cast<int>(std::min({a[0], b[0], c[0]}));

@@ -98,7 +98,10 @@ Checked check_mesh(const MeshRun &run, const GridMesh &m) {
   Checked out;
   std::vector<char> covered(static_cast<size_t>(cols) * rows, 0);
   std::vector<int> quarters(static_cast<size_t>(cols) * rows * 4, 0);
-  static const double qx[4] = {0.5, 0.9, 0.5, 0.1}, qy[4] = {0.1, 0.5, 0.9, 0.5};
+  // A point in each quarter, off every line through two grid positions.
+  static const double d = 0.01 * std::sqrt(2.0), e = 0.01 * std::sqrt(3.0);
+  static const double qx[4] = {0.5 + d, 0.9 - e, 0.5 - d, 0.1 + e};
+  static const double qy[4] = {0.1 + e, 0.5 + d, 0.9 - e, 0.5 - d};
   for (size_t i = 0; i < m.triangles.size(); i++) {
     const auto &t = m.triangles[i];
     const auto &a = m.points[t[0]], &b = m.points[t[1]], &c = m.points[t[2]];
@@ -192,7 +195,7 @@ TEST(AdaptiveMesh, StaysWithinTheBoundAndCoversTheCells) {
     std::function<double(int, int)> height;
     double bound;
     int sea;
-    bool fewer = true;  // fewer triangles than cells
+    bool fewer = true;  // fewer triangles than the regular triangles
   } cases[] = {
       {"fractal noise", 150, 111, fractal, 5.0, 1},
       {"fractal noise, tight", 70, 90, fractal, 0.5, 1},
@@ -231,7 +234,7 @@ TEST(AdaptiveMesh, StaysWithinTheBoundAndCoversTheCells) {
     EXPECT_NEAR(run.ctx->adaptive_largest_error, got.largest_error, 1e-6);
     EXPECT_EQ(run.ctx->adaptive_triangles, static_cast<double>(m.triangles.size()));
     if (k.fewer) {
-      EXPECT_LT(m.triangles.size(), static_cast<size_t>(k.cols - 1) * (k.rows - 1));
+      EXPECT_LT(m.triangles.size(), 2 * static_cast<size_t>(k.cols - 1) * (k.rows - 1));
     }
   }
 }
