@@ -421,7 +421,11 @@ void adaptive_free(Adaptive *a) {
 
 // Greedy insertion makes the fewest triangles and keeps the coast, but cannot leave holes
 // exactly as the cells do: without the sea it takes only grids with data everywhere.
+// Its insertions follow one another on one thread: beyond some 4.4 million positions the
+// splits, shared among threads, are the faster choice.
+#define GREEDY_MAX_POSITIONS (2100.0 * 2100.0)
 static int greedy_fits(const ImportContext *ctx) {
+  if ((double)ctx->grid_cols * (double)ctx->grid_rows > GREEDY_MAX_POSITIONS) return 0;
   if (ctx->make_sea_polygon) return 1;
   for (int32_t c = 0; c < ctx->grid_cols; c++)
     for (int32_t r = 0; r < ctx->grid_rows; r++)

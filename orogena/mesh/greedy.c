@@ -221,29 +221,46 @@ double greedy_triangle_error(const ImportContext *ctx, const int32_t x[3], const
   return worst;
 }
 
-// Whether the positions a triangle covers are land (data), sea (none) or both; for both, a
-// position that is not a corner, where one is, in *SPLIT_AT (else -1).
+// Whether the positions a triangle covers are land (data), sea (none) or both; for both, the
+// position nearest its centre that is not a corner in *SPLIT_AT (else -1), so that splitting
+// there halves the triangle rather than shaving a sliver off it.
 enum { COVERS_LAND = 1, COVERS_SEA = 2 };
+static int is_corner(const int32_t x[3], const int32_t y[3], int32_t c, int32_t r) {
+  return (c == x[0] && r == y[0]) || (c == x[1] && r == y[1]) || (c == x[2] && r == y[2]);
+}
+
 static int covers(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
                   int32_t *split_at) {
   double vx[3] = {x[0], x[1], x[2]}, vy[3] = {y[0], y[1], y[2]};
+  const double cx = (vx[0] + vx[1] + vx[2]) / 3.0, cy = (vy[0] + vy[1] + vy[2]) / 3.0;
   int32_t xmin = x[0], xmax = x[0];
   for (int i = 1; i < 3; i++) {
     if (x[i] < xmin) xmin = x[i];
     if (x[i] > xmax) xmax = x[i];
   }
   int kinds = 0;
+  double best = HUGE_VAL;
   *split_at = -1;
   for (int32_t c = xmin; c <= xmax; c++) {
     int32_t lo, hi;
     if (!column_range(vx, vy, c, &lo, &hi)) continue;
     const int32_t *n = ctx->grid_count[c];
-    for (int32_t r = lo; r <= hi; r++) {
+    for (int32_t r = lo; r <= hi && kinds != (COVERS_LAND | COVERS_SEA); r++)
       kinds |= n[r] > 0 ? COVERS_LAND : COVERS_SEA;
-      if (*split_at < 0 &&
-          !((c == x[0] && r == y[0]) || (c == x[1] && r == y[1]) || (c == x[2] && r == y[2])))
-        *split_at = c * ctx->grid_rows + r;
-    }
+    // The rows of this column nearest the centre, corners passed over.
+    int32_t r0 = (int32_t)floor(cy + 0.5);
+    if (r0 < lo) r0 = lo;
+    if (r0 > hi) r0 = hi;
+    for (int32_t d = 0; d <= 1; d++)
+      for (int32_t sgn = -1; sgn <= 1; sgn += 2) {
+        int32_t r = r0 + sgn * d;
+        if (r < lo || r > hi || is_corner(x, y, c, r)) continue;
+        double dist = (c - cx) * (c - cx) + (r - cy) * (r - cy);
+        if (dist < best) {
+          best = dist;
+          *split_at = c * ctx->grid_rows + r;
+        }
+      }
   }
   if (kinds != (COVERS_LAND | COVERS_SEA)) *split_at = -1;
   return kinds;
