@@ -421,11 +421,7 @@ void adaptive_free(Adaptive *a) {
 
 // Greedy insertion makes the fewest triangles and keeps the coast, but cannot leave holes
 // exactly as the cells do: without the sea it takes only grids with data everywhere.
-// Its insertions follow one another on one thread: beyond some 4.4 million positions the
-// splits, shared among threads, are the faster choice.
-#define GREEDY_MAX_POSITIONS (2100.0 * 2100.0)
 static int greedy_fits(const ImportContext *ctx) {
-  if ((double)ctx->grid_cols * (double)ctx->grid_rows > GREEDY_MAX_POSITIONS) return 0;
   if (ctx->make_sea_polygon) return 1;
   for (int32_t c = 0; c < ctx->grid_cols; c++)
     for (int32_t r = 0; r < ctx->grid_rows; r++)
@@ -457,7 +453,7 @@ int adaptive_plan(ImportContext *ctx, Adaptive **out) {
   if (a->w < 2 || a->h < 2) return RESULT_OK;  // no cell, no triangle
   a->greedy = greedy_fits(ctx);
   if (a->greedy) {
-    int rc = greedy_triangulate(ctx, a->bound, &a->mesh);
+    int rc = greedy_triangulate(ctx, a->bound, a->threads, &a->mesh);
     if (rc != RESULT_OK) return rc;
     for (size_t i = 0; i < a->mesh.points; i++) {
       size_t b = (size_t)a->mesh.x[i] * (size_t)a->h + (size_t)a->mesh.y[i];

@@ -1,6 +1,7 @@
 #include "orogena/mesh/greedy.h"
 
 #include <math.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,6 +15,11 @@
  * edge in the neighbouring triangle, or -1 on the outline. Corners go counter-clockwise with
  * x east and y north.
  */
+
+// The rectangle a tile may insert into: its borders with other tiles are fixed.
+typedef struct Clip {
+  int32_t c0, c1, r0, r1;
+} Clip;
 
 typedef struct Work {
   const ImportContext *ctx;
@@ -31,7 +37,8 @@ typedef struct Work {
   size_t heap_len;
   int32_t *pending; /* triangles to scan after an insertion */
   size_t pending_len, pending_cap;
-  int gaps; /* some position has no data: triangles must not mix land and sea */
+  int gaps;  /* some position has no data: triangles must not mix land and sea */
+  Clip clip; /* where new corners may go */
   int failed;
 } Work;
 
@@ -188,8 +195,8 @@ static int column_range(const double vx[3], const double vy[3], int32_t x, int32
   return *lo <= *hi;
 }
 
-double greedy_triangle_error(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
-                             int32_t *worst_at) {
+static double scan_error(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
+                         const Clip *clip, int32_t *worst_at) {
   double *const *z = ctx->grid_sum;
   double vx[3] = {x[0], x[1], x[2]}, vy[3] = {y[0], y[1], y[2]};
   double z0 = z[x[0]][y[0]], z1 = z[x[1]][y[1]], z2 = z[x[2]][y[2]];
@@ -207,6 +214,11 @@ double greedy_triangle_error(const ImportContext *ctx, const int32_t x[3], const
   for (int32_t c = xmin; c <= xmax; c++) {
     int32_t lo, hi;
     if (!column_range(vx, vy, c, &lo, &hi)) continue;
+    if (clip != NULL) {
+      if (c < clip->c0 || c > clip->c1) continue;
+      if (lo < clip->r0) lo = clip->r0;
+      if (hi > clip->r1) hi = clip->r1;
+    }
     const double *zc = z[c];
     double base = z0 + gx * (double)(c - x[0]) - gy * (double)y[0];
     for (int32_t r = lo; r <= hi; r++) {
@@ -221,6 +233,11 @@ double greedy_triangle_error(const ImportContext *ctx, const int32_t x[3], const
   return worst;
 }
 
+double greedy_triangle_error(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
+                             int32_t *worst_at) {
+  return scan_error(ctx, x, y, NULL, worst_at);
+}
+
 // Whether the positions a triangle covers are land (data), sea (none) or both; for both, the
 // position nearest its centre that is not a corner in *SPLIT_AT (else -1), so that splitting
 // there halves the triangle rather than shaving a sliver off it.
@@ -230,7 +247,7 @@ static int is_corner(const int32_t x[3], const int32_t y[3], int32_t c, int32_t 
 }
 
 static int covers(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
-                  int32_t *split_at) {
+                  const Clip *clip, int32_t *split_at) {
   double vx[3] = {x[0], x[1], x[2]}, vy[3] = {y[0], y[1], y[2]};
   const double cx = (vx[0] + vx[1] + vx[2]) / 3.0, cy = (vy[0] + vy[1] + vy[2]) / 3.0;
   int32_t xmin = x[0], xmax = x[0];
@@ -255,6 +272,7 @@ static int covers(const ImportContext *ctx, const int32_t x[3], const int32_t y[
       for (int32_t sgn = -1; sgn <= 1; sgn += 2) {
         int32_t r = r0 + sgn * d;
         if (r < lo || r > hi || is_corner(x, y, c, r)) continue;
+        if (c < clip->c0 || c > clip->c1 || r < clip->r0 || r > clip->r1) continue;
         double dist = (c - cx) * (c - cx) + (r - cy) * (r - cy);
         if (dist < best) {
           best = dist;
@@ -274,7 +292,7 @@ static void scan(Work *k, int32_t t) {
   }
   int32_t at;
   double e;
-  int kinds = k->gaps ? covers(k->ctx, x, y, &at) : COVERS_LAND;
+  int kinds = k->gaps ? covers(k->ctx, x, y, &k->clip, &at) : COVERS_LAND;
   if (kinds == (COVERS_LAND | COVERS_SEA)) {
     // Land and sea under one triangle: split it before any error counts (a triangle with no
     // position but its corners stays, whatever its corners are).
@@ -283,7 +301,7 @@ static void scan(Work *k, int32_t t) {
     e = 0.0;  // all at sea level, as its corners
     at = -1;
   } else {
-    e = greedy_triangle_error(k->ctx, x, y, &at);
+    e = scan_error(k->ctx, x, y, &k->clip, &at);
   }
   heap_remove(k, t);
   k->err[t] = e;
@@ -345,8 +363,7 @@ static int64_t orient(const Work *k, int32_t a, int32_t b, int32_t px, int32_t p
          (int64_t)(k->py[b] - k->py[a]) * (px - k->px[a]);
 }
 
-static void insert(Work *k, int32_t t) {
-  int32_t x = k->cand[t] / k->h, y = k->cand[t] % k->h;
+static void insert_point(Work *k, int32_t t, int32_t x, int32_t y) {
   heap_remove(k, t);
   int32_t on_edge = -1;
   for (int i = 0; i < 3; i++)
@@ -416,31 +433,101 @@ static void insert(Work *k, int32_t t) {
   legalize(k, 3 * t1 + 2);
 }
 
-/* ---- Entry points -------------------------------------------------------------------- */
-
-void greedy_free(GreedyMesh *m) {
-  free(m->x);
-  free(m->y);
-  free(m->corners);
-  memset(m, 0, sizeof *m);
+static void insert(Work *k, int32_t t) {
+  insert_point(k, t, k->cand[t] / k->h, k->cand[t] % k->h);
 }
 
-int greedy_triangulate(ImportContext *ctx, double bound, GreedyMesh *out) {
-  memset(out, 0, sizeof *out);
+/* ---- Tile borders -------------------------------------------------------------------- */
+
+// A border between tiles is refined on its own, as a line: both tiles then take the same
+// corners along it and never add one there. Position i of the border is (c0 + i dc, r0 + i dr).
+typedef struct Line {
+  const ImportContext *ctx;
+  double bound;
+  int32_t c0, r0, dc, dr;
+  int32_t *at; /* chosen positions, i */
+  size_t count, cap;
+  int failed;
+} Line;
+
+static void refine_line(Line *l, int32_t a, int32_t b) {
+  while (b - a >= 2) {
+    double *const *z = l->ctx->grid_sum;
+    int32_t *const *n = l->ctx->grid_count;
+    int32_t ca = l->c0 + a * l->dc, ra = l->r0 + a * l->dr;
+    int32_t cb = l->c0 + b * l->dc, rb = l->r0 + b * l->dr;
+    double za = z[ca][ra], zb = z[cb][rb];
+    int kinds = (n[ca][ra] > 0 ? 1 : 2) | (n[cb][rb] > 0 ? 1 : 2);
+    double worst = 0.0;
+    int32_t m = -1;
+    for (int32_t i = a + 1; i < b; i++) {
+      int32_t c = l->c0 + i * l->dc, r = l->r0 + i * l->dr;
+      kinds |= n[c][r] > 0 ? 1 : 2;
+      double d = fabs(z[c][r] - (za + (zb - za) * (double)(i - a) / (double)(b - a)));
+      if (d > worst) {
+        worst = d;
+        m = i;
+      }
+    }
+    if (kinds == 3)
+      m = a + (b - a) / 2;  // land and sea: halve it
+    else if (kinds == 2 || worst <= l->bound)
+      return;
+    if (!grow((void **)&l->at, &l->cap, l->count + 1, sizeof(int32_t))) {
+      l->failed = 1;
+      return;
+    }
+    l->at[l->count++] = m;
+    refine_line(l, a, m);
+    a = m;
+  }
+}
+
+/* ---- Tiles --------------------------------------------------------------------------- */
+
+typedef struct Tile {
+  ImportContext *ctx;
+  double bound;
+  int gaps;
+  int32_t c0, c1, r0, r1; /* its rectangle */
+  int32_t *border;        /* positions (c * rows + r) on its borders with other tiles */
+  size_t border_count, border_cap;
+  int poll; /* alone on the calling thread: polls the abort key */
+  int rc;
+  GreedyMesh mesh;
+} Tile;
+
+// The triangle with an outline edge through (x, y); -1 when there is none.
+static int32_t outline_triangle(const Work *k, int32_t x, int32_t y) {
+  for (size_t t = 0; t < k->tris; t++)
+    for (int i = 0; i < 3; i++) {
+      if (k->twin[3 * t + (size_t)i] >= 0) continue;
+      int32_t a = k->tv[3 * t + (size_t)i], b = k->tv[3 * t + (size_t)(i + 1) % 3];
+      if (orient(k, a, b, x, y) != 0) continue;
+      int32_t lo = k->px[a] < k->px[b] ? k->px[a] : k->px[b];
+      int32_t hi = k->px[a] < k->px[b] ? k->px[b] : k->px[a];
+      int32_t lo_y = k->py[a] < k->py[b] ? k->py[a] : k->py[b];
+      int32_t hi_y = k->py[a] < k->py[b] ? k->py[b] : k->py[a];
+      if (x >= lo && x <= hi && y >= lo_y && y <= hi_y) return (int32_t)t;
+    }
+  return -1;
+}
+
+static void run_tile(Tile *tile) {
+  ImportContext *ctx = tile->ctx;
   Work k;
   memset(&k, 0, sizeof k);
   k.ctx = ctx;
   k.w = ctx->grid_cols;
   k.h = ctx->grid_rows;
-  k.bound = bound;
-  for (int32_t c = 0; c < k.w && !k.gaps; c++)
-    for (int32_t r = 0; r < k.h; r++)
-      if (ctx->grid_count[c][r] <= 0) {
-        k.gaps = 1;
-        break;
-      }
-  int32_t p0 = add_point(&k, 0, 0), p1 = add_point(&k, k.w - 1, 0);
-  int32_t p2 = add_point(&k, k.w - 1, k.h - 1), p3 = add_point(&k, 0, k.h - 1);
+  k.bound = tile->bound;
+  k.gaps = tile->gaps;
+  k.clip.c0 = tile->c0 == 0 ? 0 : tile->c0 + 1;
+  k.clip.c1 = tile->c1 == k.w - 1 ? tile->c1 : tile->c1 - 1;
+  k.clip.r0 = tile->r0 == 0 ? 0 : tile->r0 + 1;
+  k.clip.r1 = tile->r1 == k.h - 1 ? tile->r1 : tile->r1 - 1;
+  int32_t p0 = add_point(&k, tile->c0, tile->r0), p1 = add_point(&k, tile->c1, tile->r0);
+  int32_t p2 = add_point(&k, tile->c1, tile->r1), p3 = add_point(&k, tile->c0, tile->r1);
   int32_t t0 = add_triangle(&k), t1 = add_triangle(&k);
   int rc = RESULT_OK;
   if (!k.failed) {
@@ -448,13 +535,17 @@ int greedy_triangulate(ImportContext *ctx, double bound, GreedyMesh *out) {
     set_triangle(&k, t1, p0, p2, p3);
     for (int i = 0; i < 6; i++) k.twin[i] = -1;
     link(&k, 2, 3);
-    scan(&k, t0);
-    scan(&k, t1);
   }
+  for (size_t i = 0; i < tile->border_count && !k.failed; i++) {
+    int32_t x = tile->border[i] / k.h, y = tile->border[i] % k.h;
+    int32_t t = outline_triangle(&k, x, y);
+    if (t >= 0) insert_point(&k, t, x, y);
+  }
+  for (size_t t = 0; t < k.tris && !k.failed; t++) scan(&k, (int32_t)t);
   size_t insertions = 0;
   while (!k.failed && k.heap_len > 0) {
     // The abort key, every so many points: at the same points on every run.
-    if (++insertions % 256 == 0) {
+    if (tile->poll && ++insertions % 256 == 0) {
       rc = poll_abort_key(ctx);
       if (rc != RESULT_OK) break;
     }
@@ -469,11 +560,148 @@ int greedy_triangulate(ImportContext *ctx, double bound, GreedyMesh *out) {
   free(k.qpos);
   free(k.heap);
   free(k.pending);
-  out->x = k.px;
-  out->y = k.py;
-  out->points = k.points;
-  out->corners = k.tv;
-  out->triangles = k.tris;
+  tile->mesh.x = k.px;
+  tile->mesh.y = k.py;
+  tile->mesh.points = k.points;
+  tile->mesh.corners = k.tv;
+  tile->mesh.triangles = k.tris;
+  tile->rc = rc;
+}
+
+static void *run_tile_thread(void *arg) {
+  run_tile(arg);
+  return NULL;
+}
+
+static int add_border(Tile *tile, int32_t position) {
+  if (!grow((void **)&tile->border, &tile->border_cap, tile->border_count + 1, sizeof(int32_t)))
+    return 0;
+  tile->border[tile->border_count++] = position;
+  return 1;
+}
+
+/* ---- Entry points -------------------------------------------------------------------- */
+
+void greedy_free(GreedyMesh *m) {
+  free(m->x);
+  free(m->y);
+  free(m->corners);
+  memset(m, 0, sizeof *m);
+}
+
+// Tiles of about this many cells a side are triangulated on their own, side by side on as
+// many threads as there are cores; their meshes do not depend on how many run at once.
+#define TILE_CELLS 1024
+#define MAX_THREADS 16
+
+static int32_t tile_edge(int32_t i, int32_t count, int32_t cells) {
+  return (int32_t)((int64_t)cells * i / count);
+}
+
+static int merge(Tile *tiles, size_t count, GreedyMesh *out) {
+  size_t points = 0, triangles = 0;
+  for (size_t i = 0; i < count; i++) {
+    points += tiles[i].mesh.points;
+    triangles += tiles[i].mesh.triangles;
+  }
+  out->x = malloc((points ? points : 1) * sizeof(int32_t));
+  out->y = malloc((points ? points : 1) * sizeof(int32_t));
+  out->corners = malloc((triangles ? triangles : 1) * 3 * sizeof(int32_t));
+  if (out->x == NULL || out->y == NULL || out->corners == NULL) return RESULT_NO_MEMORY;
+  for (size_t i = 0; i < count; i++) {
+    const GreedyMesh *m = &tiles[i].mesh;
+    memcpy(out->x + out->points, m->x, m->points * sizeof(int32_t));
+    memcpy(out->y + out->points, m->y, m->points * sizeof(int32_t));
+    for (size_t j = 0; j < 3 * m->triangles; j++)
+      out->corners[3 * out->triangles + j] = m->corners[j] + (int32_t)out->points;
+    out->points += m->points;
+    out->triangles += m->triangles;
+  }
+  return RESULT_OK;
+}
+
+int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh *out) {
+  memset(out, 0, sizeof *out);
+  const int32_t w = ctx->grid_cols, h = ctx->grid_rows;
+  int gaps = 0;
+  for (int32_t c = 0; c < w && !gaps; c++)
+    for (int32_t r = 0; r < h; r++)
+      if (ctx->grid_count[c][r] <= 0) {
+        gaps = 1;
+        break;
+      }
+  const int32_t tx = (w - 1 + TILE_CELLS - 1) / TILE_CELLS,
+                ty = (h - 1 + TILE_CELLS - 1) / TILE_CELLS;
+  const size_t count = (size_t)tx * (size_t)ty;
+  Tile *tiles = calloc(count, sizeof(Tile));
+  if (tiles == NULL) return RESULT_NO_MEMORY;
+  for (int32_t j = 0; j < ty; j++)
+    for (int32_t i = 0; i < tx; i++) {
+      Tile *t = &tiles[(size_t)j * (size_t)tx + (size_t)i];
+      t->ctx = ctx;
+      t->bound = bound;
+      t->gaps = gaps;
+      t->c0 = tile_edge(i, tx, w - 1);
+      t->c1 = tile_edge(i + 1, tx, w - 1);
+      t->r0 = tile_edge(j, ty, h - 1);
+      t->r1 = tile_edge(j + 1, ty, h - 1);
+      t->poll = count == 1;
+    }
+  int rc = RESULT_OK;
+  // The borders: each column border within each row of tiles, each row border within each
+  // column of tiles, given to the tiles on both sides.
+  for (int32_t j = 0; j < ty && rc == RESULT_OK; j++)
+    for (int32_t i = 0; i < tx && rc == RESULT_OK; i++) {
+      Tile *t = &tiles[(size_t)j * (size_t)tx + (size_t)i];
+      for (int side = 0; side < 2 && rc == RESULT_OK; side++) {
+        // side 0: the east border (to tile i + 1), side 1: the north border (to row j + 1).
+        if (side == 0 ? i + 1 >= tx : j + 1 >= ty) continue;
+        Tile *u = side == 0 ? t + 1 : t + tx;
+        Line l = {ctx,
+                  bound,
+                  side == 0 ? t->c1 : t->c0,
+                  side == 0 ? t->r0 : t->r1,
+                  side == 0 ? 0 : 1,
+                  side == 0 ? 1 : 0,
+                  NULL,
+                  0,
+                  0,
+                  0};
+        refine_line(&l, 0, side == 0 ? t->r1 - t->r0 : t->c1 - t->c0);
+        if (l.failed) rc = RESULT_NO_MEMORY;
+        for (size_t p = 0; p < l.count && rc == RESULT_OK; p++) {
+          int32_t position = (l.c0 + l.at[p] * l.dc) * h + (l.r0 + l.at[p] * l.dr);
+          if (!add_border(t, position) || !add_border(u, position)) rc = RESULT_NO_MEMORY;
+        }
+        free(l.at);
+      }
+    }
+  if (rc == RESULT_OK) rc = poll_abort_key(ctx);
+  // Batches of as many tiles as threads, the abort key polled between them.
+  if (threads < 1) threads = 1;
+  if (threads > MAX_THREADS) threads = MAX_THREADS;
+  for (size_t first = 0; first < count && rc == RESULT_OK; first += (size_t)threads) {
+    size_t n = count - first < (size_t)threads ? count - first : (size_t)threads;
+    pthread_t ids[MAX_THREADS];
+    int started[MAX_THREADS] = {0};
+    for (size_t i = 1; i < n; i++)
+      started[i] = pthread_create(&ids[i], NULL, run_tile_thread, &tiles[first + i]) == 0;
+    run_tile(&tiles[first]);
+    for (size_t i = 1; i < n; i++) {
+      if (started[i])
+        pthread_join(ids[i], NULL);
+      else
+        run_tile(&tiles[first + i]);
+    }
+    for (size_t i = 0; i < n && rc == RESULT_OK; i++) rc = tiles[first + i].rc;
+    if (rc == RESULT_OK && first + n < count) rc = poll_abort_key(ctx);
+  }
+  if (rc == RESULT_OK) rc = merge(tiles, count, out);
+  for (size_t i = 0; i < count; i++) {
+    free(tiles[i].border);
+    greedy_free(&tiles[i].mesh);
+  }
+  free(tiles);
   if (rc != RESULT_OK) greedy_free(out);
   return rc;
 }

@@ -200,6 +200,14 @@ TEST(AdaptiveMesh, StaysWithinTheBoundAndCoversTheCells) {
       {"fractal noise", 150, 111, fractal, 5.0, 1},
       {"fractal noise, tight", 70, 90, fractal, 0.5, 1},
       {"fractal noise, loose", 129, 129, fractal, 100.0, 1},
+      // Beyond 1024 cells a side the area is triangulated in tiles that must meet.
+      {"fractal noise in tiles", 2300, 140, fractal, 8.0, 1},
+      {"island in tiles, sea polygon on", 1100, 1030,
+       [&](int c, int r) {
+         const double dx = c - 550.0, dy = r - 515.0;
+         return dx * dx + dy * dy > 480.0 * 480.0 ? nan : fractal(c, r);
+       },
+       20.0, 1},
       {"single spike", 40, 31, [](int c, int r) { return c == 23 && r == 11 ? 900.0 : 12.0; }, 1.0,
        1},
       {"island with a lake, sea polygon on", 130, 95, island, 3.0, 1},
