@@ -7,9 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "orogena/mesh/greedy.h"
 #include "orogena/mesh/mesh_build.h"
 #include "tests/orogena/mesh/mesh_run.h"
 
@@ -282,6 +284,22 @@ TEST(AdaptiveMesh, SameMeshOnEveryRunAndTheEscapeKeyStopsIt) {
     } else {
       EXPECT_EQ(run.edit.points, first);
     }
+  }
+  {
+    // Tiles side by side: the same triangles whatever the number of threads.
+    MeshRun tiled(2100, 1500);
+    fill(tiled, fractal);
+    GreedyMesh one, many;
+    ASSERT_EQ(greedy_triangulate(tiled.ctx, 6.0, 1, &one), RESULT_OK);
+    ASSERT_EQ(greedy_triangulate(tiled.ctx, 6.0, 5, &many), RESULT_OK);
+    EXPECT_GT(one.triangles, 1000u);
+    ASSERT_EQ(one.triangles, many.triangles);
+    ASSERT_EQ(one.points, many.points);
+    EXPECT_EQ(0, std::memcmp(one.corners, many.corners, 3 * one.triangles * sizeof(int32_t)));
+    EXPECT_EQ(0, std::memcmp(one.x, many.x, one.points * sizeof(int32_t)));
+    EXPECT_EQ(0, std::memcmp(one.y, many.y, one.points * sizeof(int32_t)));
+    greedy_free(&one);
+    greedy_free(&many);
   }
   MeshRun run(90, 70);
   run.ctx->max_error = 2.0;
