@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The adaptive mesh against the npm references, in one run: for each grid (512, 2048, 4096
-# samples of 30" a side about 88 E 40 N - the Himalaya and the land north of it, no sea), our
+# samples of 30" a side about 82 E 34 N - the Himalaya and the Tibetan plateau - or 92 E 44 N
+# for 4096), our
 # mesh pass alone (bench_adaptive), Delatin and Martini on the same grid (references.mjs, the
 # packages pinned in package-lock.json), and our whole import (read, mesh, save as .glb) by
 # `modeler import`; bounds 1, 5, 10 and 30 m. Then the 4096 x 4096 import of 34.2 x 34.2
@@ -39,15 +40,18 @@ import_glb() {  # SIDE-or-size CENTER... BOUND
 }
 
 for side in ${SIDES:-512 2048 4096}; do
-  echo "== $side x $side about 88 E 40 N"
-  "$bin/bench_adaptive" "$tiles" 88 40 "$side" "${bounds[@]}" --rounds "$rounds" \
+  # All land in the sample data up to 2048; a 4096 window always holds some position without
+  # data there (the Turpan depression, below sea level, is one), so that one has the fewest.
+  if [ "$side" -le 2048 ]; then center="82 34" center_text="82E 34N"; else center="92 44" center_text="92E 44N"; fi
+  echo "== $side x $side about $center_text"
+  "$bin/bench_adaptive" "$tiles" $center "$side" "${bounds[@]}" --rounds "$rounds" \
     --grid "$work/grid.f32"
   node bench/adaptive/references.mjs "$work/grid.f32" "$side" "${bounds[@]}"
   size=$(awk -v s="$side" 'BEGIN { printf "%.6f", (s + 0.5) / 120 }')
   for b in "${bounds[@]}"; do
-    ms=$(median_ms import_glb --center 88E 40N --size "$size" "$size" --grid "$side" "$side" \
+    ms=$(median_ms import_glb --center $center_text --size "$size" "$size" --grid "$side" "$side" \
       --max-error "$b")
-    tri=$("$bin/modeler" import --type gtopo30 --dir "$tiles" --center 88E 40N \
+    tri=$("$bin/modeler" import --type gtopo30 --dir "$tiles" --center $center_text \
       --size "$size" "$size" --grid "$side" "$side" --max-error "$b" \
       --save "$work/import.glb" | sed -n 's/.* points and \([0-9]*\) polygons.*/\1/p')
     printf 'import   %5d^2  %4s m  %9s ms whole process (read, mesh, save .glb)  %9s triangles\n' \
