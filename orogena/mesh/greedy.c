@@ -589,9 +589,9 @@ void greedy_free(GreedyMesh *m) {
   memset(m, 0, sizeof *m);
 }
 
-// Tiles of about this many cells a side are triangulated on their own, side by side on as
+// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated on their own, side by side on as
 // many threads as there are cores; their meshes do not depend on how many run at once.
-#define TILE_CELLS 1024
+#define TILE_CELLS 256
 #define MAX_THREADS 16
 
 static int32_t tile_edge(int32_t i, int32_t count, int32_t cells) {
@@ -623,13 +623,6 @@ static int merge(Tile *tiles, size_t count, GreedyMesh *out) {
 int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh *out) {
   memset(out, 0, sizeof *out);
   const int32_t w = ctx->grid_cols, h = ctx->grid_rows;
-  int gaps = 0;
-  for (int32_t c = 0; c < w && !gaps; c++)
-    for (int32_t r = 0; r < h; r++)
-      if (ctx->grid_count[c][r] <= 0) {
-        gaps = 1;
-        break;
-      }
   const int32_t tx = (w - 1 + TILE_CELLS - 1) / TILE_CELLS,
                 ty = (h - 1 + TILE_CELLS - 1) / TILE_CELLS;
   const size_t count = (size_t)tx * (size_t)ty;
@@ -640,11 +633,17 @@ int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh
       Tile *t = &tiles[(size_t)j * (size_t)tx + (size_t)i];
       t->ctx = ctx;
       t->bound = bound;
-      t->gaps = gaps;
       t->c0 = tile_edge(i, tx, w - 1);
       t->c1 = tile_edge(i + 1, tx, w - 1);
       t->r0 = tile_edge(j, ty, h - 1);
       t->r1 = tile_edge(j + 1, ty, h - 1);
+      // Only a tile with positions without data looks for the coast.
+      for (int32_t c = t->c0; c <= t->c1 && !t->gaps; c++)
+        for (int32_t r = t->r0; r <= t->r1; r++)
+          if (ctx->grid_count[c][r] <= 0) {
+            t->gaps = 1;
+            break;
+          }
       t->poll = count == 1;
     }
   int rc = RESULT_OK;
