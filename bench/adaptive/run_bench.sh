@@ -62,5 +62,5 @@ done
 echo "== 4096 x 4096 of 34.2 x 34.2 degrees about 85 E 30 N, 5 m, saved as .glb"
 ms=$(median_ms import_glb --center 85E 30N --size 34.2 34.2 --grid 4096 4096 --max-error 5)
 "$bin/modeler" import --type gtopo30 --dir "$tiles" --center 85E 30N --size 34.2 34.2 \
-  --grid 4096 4096 --max-error 5 --save "$work/import.glb" 2>&1 | sed -n '1,2p;/Adaptive/,+1p'
+  --grid 4096 4096 --max-error 5 --save "$work/import.glb" 2>&1 | grep -E "imported|Adaptive|within"
 echo "whole process: $ms ms (median of $rounds); a regular mesh of 4104 x 4104 has $((2 * 4103 * 4103)) triangles"
