@@ -11,6 +11,11 @@
  * Triangles are land or sea whole (the coast is kept as the cells draw it), sea when none of
  * its corners has data; each is clockwise seen from above, as the cells' polygons are.
  *
+ * Two ways to it: greedy insertion with Delaunay flips (greedy.h), the fewest triangles, when
+ * "Sea polygon" is on or every position has data; otherwise - holes that must stay exactly
+ * the cells' holes - a right-triangulated irregular network: triangles halved at their long
+ * side, both halves of a diamond together, chosen from the smallest up on threads.
+ *
  *   adaptive_plan   chooses the triangles, polling the abort key; RESULT_OK, RESULT_NO_MEMORY
  *                   or the poll's code. *OUT is to be freed with adaptive_free in every case.
  *   adaptive_keeps  1 when position (c, r) is a corner of a triangle: only those get a point;

@@ -11,6 +11,8 @@
  *      cell (add_quads) or two triangles split away from the highest corner (add_triangles,
  *      split_cell); a polygon all of whose corners lack data is sea, every other one land;
  *   3. ends the edit - also after a failure or an abort, keeping what was made so far.
+ * With a maximum error above 0 (adaptive.h) the triangles are chosen first, then only their
+ * corners become points (in the same order) and the triangles replace the cells' polygons.
  * write_texture (import_context.h) colours the texture grid with the same ramp and writes it as
  * a 24-bit BMP, rows from the south, pixels blue-green-red.
  *
