@@ -13,11 +13,11 @@
 /*
  * Without greedy insertion (greedy_fits) the triangulation is a right-triangulated irregular
  * network over the smallest square of 2^k cells a side that holds the grid, its south-west
- * corner on the grid's. Every triangle is
- * split at the middle of its long edge; the two triangles sharing that edge (a diamond) are
- * split together, so the mesh never has a crack, and a diamond is split whenever any diamond
- * beneath it is. The choice is a flag per diamond, at its middle point, worked out from the
- * smallest diamonds up; the mesh is then read from the top down.
+ * corner on the grid's. Every triangle is split at the middle of its long edge; the two
+ * triangles sharing that edge (a diamond) are split together, so the mesh never has a crack,
+ * and a diamond is split whenever any diamond beneath it is. The choice is a flag per diamond,
+ * at its middle point, worked out from the smallest diamonds up; the mesh is then read from
+ * the top down.
  *
  * A triangle may stay whole only when it lies inside the grid's cells, all the positions it
  * covers are land or all are sea (the coast is kept), no position it covers lacks a point, and
