@@ -591,7 +591,7 @@ void greedy_free(GreedyMesh *m) {
 
 // Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated on their own, side by side on as
 // many threads as there are cores; their meshes do not depend on how many run at once.
-#define TILE_CELLS 256
+#define TILE_CELLS 128
 #define MAX_THREADS 16
 
 static int32_t tile_edge(int32_t i, int32_t count, int32_t cells) {

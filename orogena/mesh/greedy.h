@@ -4,7 +4,7 @@
  *
  *   greedy_triangulate  from the rectangle's four corners, inserts the position farthest from
  *                       the surface until every position lies within BOUND metres of it;
- *                       polls the abort key. Beyond 256 cells a side the area is cut into
+ *                       polls the abort key. Beyond 128 cells a side the area is cut into
  *                       tiles whose borders are refined first as lines, then triangulated on
  *                       up to THREADS threads - the same mesh for any number. RESULT_OK,
  * RESULT_NO_MEMORY or the poll's code; on success OUT holds the corners and the triangles
