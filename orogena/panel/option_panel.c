@@ -71,7 +71,7 @@ static const unsigned int k_color_group[] = {
     OPT_VERTEX_COLOR, OPT_COLOR_MAP_NAME, OPT_TEXTURE,      OPT_TEXTURE_FILE, OPT_TEXTURE_SIZE,
     OPT_UV_MAP_NAME,  OPT_COLOR_HIGH,     0x800C,           0x800B,           0x800A,
     OPT_COLOR_LOW,    OPT_COLOR_SEA,      OPT_DEFAULT_COLOR};
-// Beside the specified groups: the error bound of the adaptive triangulation.
+// Beside the polygon and colour groups: the error bound of the adaptive triangulation.
 static const unsigned int k_adaptive_group[] = {OPT_MAX_ERROR};
 static const unsigned int k_sea_polygon_enables[] = {OPT_SEA_LEVEL};
 static const unsigned int k_named_surface_enables[] = {OPT_LAND_SURFACE, OPT_SEA_SURFACE};
