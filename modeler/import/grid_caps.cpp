@@ -2,12 +2,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace modeler {
 
 namespace {
 
-constexpr long k_grid_min = 10, k_grid_max = 512;
+constexpr long k_grid_min = 10, k_grid_max = 512, k_grid_max_adaptive = 8192;
 
 long truncated(double v) {
   if (!(v > static_cast<double>(INT_MIN))) return v != v ? 0 : INT_MIN;
@@ -15,8 +16,19 @@ long truncated(double v) {
   return static_cast<long>(v);
 }
 
-long clamp_grid(long v) {
-  return v < k_grid_min ? k_grid_min : v > k_grid_max ? k_grid_max : v;
+// With an error bound the panel's grid controls take grids beyond 512.
+bool adaptive(const ImportRequest &req) {
+  for (const auto &o : req.options)
+    if (o.first == "Maximum error" && std::strtod(o.second.c_str(), nullptr) > 0.0) return true;
+  return false;
+}
+
+long grid_max(const ImportRequest &req) {
+  return adaptive(req) ? k_grid_max_adaptive : k_grid_max;
+}
+
+long clamp_grid(long v, long max) {
+  return v < k_grid_min ? k_grid_min : v > max ? max : v;
 }
 
 /* The width in degrees as the panel computes it from what was typed. */
@@ -38,8 +50,8 @@ double width_degrees(const PanelWidth &w, bool longitude, bool gsi) {
 
 PanelGrid panel_grid(const ImportRequest &req) {
   PanelGrid g;
-  g.cols = clamp_grid(req.cols);
-  g.rows = clamp_grid(req.rows);
+  g.cols = clamp_grid(req.cols, grid_max(req));
+  g.rows = clamp_grid(req.rows, grid_max(req));
   const double lon = width_degrees(req.lon_width, true, req.gsi);
   const double lat = width_degrees(req.lat_width, false, req.gsi);
   // A raster's samples are only known once it is read: the panel caps nothing there.
@@ -57,10 +69,14 @@ PanelGrid panel_grid(const ImportRequest &req) {
 std::string grid_change_note(const ImportRequest &req) {
   const PanelGrid g = panel_grid(req);
   if (g.cols == req.cols && g.rows == req.rows) return "";
-  const bool clamped = clamp_grid(req.cols) != req.cols || clamp_grid(req.rows) != req.rows;
-  const bool capped = g.cols != clamp_grid(req.cols) || g.rows != clamp_grid(req.rows);
+  const long max = grid_max(req);
+  const bool clamped =
+      clamp_grid(req.cols, max) != req.cols || clamp_grid(req.rows, max) != req.rows;
+  const bool capped = g.cols != clamp_grid(req.cols, max) || g.rows != clamp_grid(req.rows, max);
   std::string why;
-  if (clamped) why = "the panel takes 10 to 512 points a side";
+  if (clamped)
+    why = "the panel takes 10 to " + std::to_string(max) + " points a side" +
+          (adaptive(req) ? "" : " (8192 with --max-error)");
   if (capped)
     why += std::string(why.empty() ? "" : "; ") + "a grid finer than the data (" +
            std::to_string(g.cols) + " x " + std::to_string(g.rows) +

@@ -180,6 +180,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
   app.footer(std::string(k_angles_and_examples) + command_line::exit_codes_help());
   std::string type, mode;
   std::vector<std::string> raw_options;
+  std::string max_error_arg;
 
   app.add_option_function<std::string>(
          "--type",
@@ -301,6 +302,17 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
                  "--option \"High=1 1 1\"; a wrong label lists them all")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
+  app.add_option_function<std::string>(
+         "--max-error",
+         [&](const std::string &v) {
+           const double metres = real_number("--max-error", v);
+           if (metres < 0.0) refuse("--max-error", quoted(v) + " is below 0");
+           max_error_arg = v;
+         },
+         "An adaptive mesh within this many metres of every grid point's height, instead of a\n"
+         "polygon per cell (0, the default: the regular cells); the panel then takes grids of\n"
+         "up to 8192 points a side. The same as --option \"Maximum error=METRES\"")
+      ->type_name("METRES");
   app.add_option("--images", req->images_dir,
                  "The host's Images folder, where the texture goes by default")
       ->type_name("DIR")
@@ -339,6 +351,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
     std::string label, value, shown;
   };
   std::vector<Given> switches, others;
+  if (!max_error_arg.empty()) raw_options.push_back("Maximum error=" + max_error_arg);
   for (const auto &arg : raw_options) {
     const size_t eq = arg.find('=');
     const std::string shown = "--option " + quoted(arg);

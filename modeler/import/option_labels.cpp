@@ -17,6 +17,7 @@ const OptionLabel k_labels[] = {
     {"Named surface", OptionKind::on_off, 0, 1, nullptr},
     {"Surface name on land", OptionKind::text, 0, 0, "Named surface"},
     {"Surface name on sea", OptionKind::text, 0, 0, "Named surface"},
+    {"Maximum error", OptionKind::number, 0, 0, nullptr},
     {"Output vertex color", OptionKind::on_off, 0, 1, nullptr},
     {"Vertex Color Name", OptionKind::text, 0, 0, "Output vertex color"},
     {"Output texture", OptionKind::on_off, 0, 1, nullptr},

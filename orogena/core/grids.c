@@ -24,6 +24,9 @@ static int alloc_grid(double ***sum, int32_t ***count, int32_t cols, int32_t row
 // What a run needs per elevation-grid position besides the grid itself: the mesh build's point
 // identifier, and an allowance for the host's mesh (a point, its map values and two triangles).
 #define RUN_BYTES_PER_POSITION (8.0 + 96.0)
+// With an error bound: the split flags (up to four a position on a square grid), the kept
+// bits and their ranks, and the host's mesh for the positions kept - a fraction of them.
+#define ADAPTIVE_BYTES_PER_POSITION (4.0 + 1.0 + 32.0)
 
 // The confirmation caps can ask for grids far larger than the machine holds. On a system that
 // over-commits, those allocations would succeed and the process be killed once the readers
@@ -33,7 +36,9 @@ static int run_fits_in_memory(const ImportContext *ctx) {
   unsigned long long available = platform_available_memory();
   if (available == (unsigned long long)-1) return 1;
   double positions = (double)ctx->grid_cols * (double)ctx->grid_rows;
-  double need = positions * (12.0 + RUN_BYTES_PER_POSITION) + (double)ctx->grid_cols * 16.0;
+  double per_position =
+      ctx->max_error > 0.0 ? ADAPTIVE_BYTES_PER_POSITION : RUN_BYTES_PER_POSITION;
+  double need = positions * (12.0 + per_position) + (double)ctx->grid_cols * 16.0;
   if (ctx->make_texture) {
     double n = (double)ctx->texture_size;
     need += n * n * 12.0 + n * 16.0;

@@ -34,6 +34,7 @@ void set_context_defaults(ImportContext *ctx) {
   copy_text(ctx->color_map_name, sizeof ctx->color_map_name, "mountain color");
   ctx->make_sea_polygon = 1;
   ctx->sea_level = 0.0;
+  ctx->max_error = 0.0;
   ctx->triangulate = 1;
   ctx->named_surfaces = 1;
   copy_text(ctx->land_surface, sizeof ctx->land_surface, "land");

@@ -124,6 +124,12 @@ typedef struct ImportContext {
   char uv_map_name[TEXT_FIELD_SIZE];
   int32_t coordinate_mode;
   char no_data_note[TEXT_FIELD_SIZE]; /* a second line for "No data !!"; empty for none */
+  /* Adaptive triangulation (orogena/mesh/adaptive.h): the bound in metres, 0 for the regular
+   * cells; what the last run made of it. */
+  double max_error;
+  int32_t typed_cols, typed_rows; /* the grid as typed, up to the adaptive limit; 0: none yet */
+  double adaptive_triangles;
+  double adaptive_largest_error;
 } ImportContext;
 
 /* ------------------------------------------------------------- module and activation --- */

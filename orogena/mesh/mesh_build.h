@@ -11,6 +11,8 @@
  *      cell (add_quads) or two triangles split away from the highest corner (add_triangles,
  *      split_cell); a polygon all of whose corners lack data is sea, every other one land;
  *   3. ends the edit - also after a failure or an abort, keeping what was made so far.
+ * With a maximum error above 0 (adaptive.h) the triangles are chosen first, then only their
+ * corners become points (in the same order) and the triangles replace the cells' polygons.
  * write_texture (import_context.h) colours the texture grid with the same ramp and writes it as
  * a 24-bit BMP, rows from the south, pixels blue-green-red.
  *
@@ -37,12 +39,15 @@ extern "C" {
 enum { RAMP_SEA = 0, RAMP_LOW = 1, RAMP_HIGH = 5 };
 enum { DIAGONAL_0_2 = 0, DIAGONAL_1_3 = 1 };
 
+typedef struct Adaptive Adaptive; /* adaptive.h */
+
 typedef struct MeshBuild {
   MeshEditOp *edit;
   /* grid_cols x grid_rows identifiers, position (c, r) at [c * grid_rows + r]; null where no
    * point was made. */
   LWPntID *point_ids;
   double elev_min, elev_max; /* range of the means of positions with data */
+  Adaptive *adaptive;        /* the chosen triangles when there is an error bound, else null */
 } MeshBuild;
 
 /* The identifier at grid position (c, r). */
@@ -53,8 +58,10 @@ static inline LWPntID point_at(const ImportContext *ctx, const MeshBuild *build,
 
 /* ---- Points (points.c) ------------------------------------------------------------- */
 
-/* The elevation of position (c, r): 1 with *e set, 0 when the position gets no point. */
-int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e);
+/* The elevation of position (c, r): 1 with *e set, 0 when the position gets no point (no
+ * data without a sea polygon, or left out by an adaptive triangulation). */
+int point_elevation(const ImportContext *ctx, const MeshBuild *build, int32_t c, int32_t r,
+                    double *e);
 /* Makes the point of position (c, r) at xyz with its map values: RESULT_OK, or RESULT_QUIET
  * when the host gave no identifier. */
 int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz);

@@ -1,7 +1,9 @@
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include "orogena/mesh/adaptive.h"
 #include "orogena/mesh/mesh_build.h"
 #include "platform/memory_info.h"
 
@@ -53,7 +55,10 @@ static void set_point_uv(ImportContext *ctx, MeshBuild *build, LWPntID point, in
 int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, double *xyz) {
   LWPntID id = build->edit->addPoint(build->edit->state, xyz);
   if (id == NULL) return RESULT_QUIET;
-  build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r] = id;
+  if (build->adaptive != NULL)
+    adaptive_set_id(build->adaptive, c, r, id);
+  else
+    build->point_ids[(size_t)c * (size_t)ctx->grid_rows + (size_t)r] = id;
   if (ctx->make_vertex_colors) {
     // The raw mean, neither scaled nor replaced by the sea level.
     double v = ctx->grid_count[c][r] != 0 ? ctx->grid_sum[c][r] : -1.0;
@@ -63,7 +68,9 @@ int make_point(ImportContext *ctx, MeshBuild *build, int32_t c, int32_t r, doubl
   return RESULT_OK;
 }
 
-int point_elevation(const ImportContext *ctx, int32_t c, int32_t r, double *e) {
+int point_elevation(const ImportContext *ctx, const MeshBuild *build, int32_t c, int32_t r,
+                    double *e) {
+  if (build->adaptive != NULL && !adaptive_keeps(build->adaptive, c, r)) return 0;
   if (ctx->grid_count[c][r] > 0) {
     *e = ctx->grid_sum[c][r];
     return 1;
@@ -103,7 +110,7 @@ static int add_points_projection(ImportContext *ctx, MeshBuild *build) {
   for (int32_t c = 0; c < ctx->grid_cols; c++) {
     for (int32_t r = 0; r < ctx->grid_rows; r++) {
       double e;
-      if (!point_elevation(ctx, c, r, &e)) continue;
+      if (!point_elevation(ctx, build, c, r, &e)) continue;
       double xyz[3];
       xyz[0] = (c - hc) * sx * ctx->scale_x;
       xyz[1] = e * ctx->scale_y;
@@ -127,7 +134,7 @@ static int add_points_geocentric(ImportContext *ctx, MeshBuild *build) {
     double sin_phi = sin(phi), cos_phi = cos(phi);
     for (int32_t r = 0; r < ctx->grid_rows; r++) {
       double e;
-      if (!point_elevation(ctx, c, r, &e)) continue;
+      if (!point_elevation(ctx, build, c, r, &e)) continue;
       double colat =
           ctx->grid_rows > 1 ? r * dcolat + ctx->south_colat : span_colat * 0.5 + ctx->south_colat;
       double theta = colat * DEGREES_TO_RADIANS;
@@ -224,9 +231,15 @@ static LWPntID *alloc_point_ids(const ImportContext *ctx) {
 }
 
 static int make_geometry(ImportContext *ctx, MeshBuild *build) {
-  build->point_ids = alloc_point_ids(ctx);
-  if (build->point_ids == NULL) return RESULT_NO_MEMORY;
   int rc;
+  if (ctx->max_error > 0.0) {
+    // The triangles are chosen first: only their corners become points.
+    rc = adaptive_plan(ctx, &build->adaptive);
+    if (rc != RESULT_OK) return rc;
+  } else {
+    build->point_ids = alloc_point_ids(ctx);
+    if (build->point_ids == NULL) return RESULT_NO_MEMORY;
+  }
   switch (ctx->coordinate_mode) {
     case COORDINATE_PROJECTION:
       rc = add_points_projection(ctx, build);
@@ -242,13 +255,24 @@ static int make_geometry(ImportContext *ctx, MeshBuild *build) {
       break;
   }
   if (rc != RESULT_OK) return rc;
+  if (build->adaptive != NULL) return adaptive_faces(ctx, build, build->adaptive);
   return ctx->triangulate ? add_triangles(ctx, build) : add_quads(ctx, build);
+}
+
+// What the bound made of the grid, measured on the triangles themselves.
+static void report_adaptive_mesh(ImportContext *ctx) {
+  char line1[96], line2[160];
+  int n1 = snprintf(line1, sizeof line1, "Adaptive mesh: %.0f triangles", ctx->adaptive_triangles);
+  int n2 = snprintf(line2, sizeof line2, "within %g m of the grid; largest error %.4f m",
+                    ctx->max_error, ctx->adaptive_largest_error);
+  if (n1 < 0 || n1 >= (int)sizeof line1 || n2 < 0 || n2 >= (int)sizeof line2) return;
+  show_info(ctx, line1, line2);
 }
 
 int build_mesh(ImportContext *ctx) {
   if (ctx->mod_command == NULL || ctx->mod_command->editBegin == NULL) return RESULT_NO_LOCAL;
   // Without data the range stays empty; no point then takes a colour from it.
-  MeshBuild build = {NULL, NULL, 9.9e30, -9.9e30};
+  MeshBuild build = {NULL, NULL, 9.9e30, -9.9e30, NULL};
   const int found = find_elevation_range(ctx, &build.elev_min, &build.elev_max);
   if (ctx->coordinate_mode == COORDINATE_LOCAL && local_positions_in_range(ctx) < 0) {
     show_error(ctx, "Area too large for LOCAL.",
@@ -266,5 +290,7 @@ int build_mesh(ImportContext *ctx) {
   // made so far stay in the mesh, as they would after a run that was left to finish.
   build.edit->done(build.edit->state, EDERR_NONE, 0);
   free(build.point_ids);
+  if (build.adaptive != NULL && rc == RESULT_OK) report_adaptive_mesh(ctx);
+  adaptive_free(build.adaptive);
   return rc;
 }

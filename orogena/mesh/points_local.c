@@ -135,7 +135,7 @@ int add_points_local(ImportContext *ctx, MeshBuild *build) {
     local_projection_column(&p, lon, &column);
     for (int32_t r = 0; r < ctx->grid_rows; r++) {
       double e, east, north;
-      if (!point_elevation(ctx, c, r, &e)) continue;
+      if (!point_elevation(ctx, build, c, r, &e)) continue;
       if (local_projection_point(&p, &column, &rows[r], &east, &north, NULL) != 0) {
         rc = RESULT_QUIET;
         break;

@@ -169,8 +169,16 @@ static void read_data_dir(ImportContext *ctx) {
 
 /* ---- Reading and writing the controls ------------------------------------------------------ */
 
-static int32_t clamp_grid(int32_t v) {
-  return v < GRID_MIN ? GRID_MIN : (v > GRID_MAX ? GRID_MAX : v);
+static int32_t clamp_grid(int32_t v, int32_t max) {
+  return v < GRID_MIN ? GRID_MIN : (v > max ? max : v);
+}
+
+// The grid controls hold what the option allows, and remember what was typed up to the
+// adaptive limit: a grid typed before an error bound is set is then not cut to 512 for good.
+// A control still showing the grid held keeps the typed value.
+static int32_t follow_grid(const ImportContext *ctx, int32_t shown, int32_t held, int32_t *typed) {
+  if (*typed == 0 || shown != held) *typed = clamp_grid(shown, GRID_MAX_ADAPTIVE);
+  return clamp_grid(*typed, ctx->max_error > 0.0 ? GRID_MAX_ADAPTIVE : GRID_MAX);
 }
 
 static double not_negative(double v) {
@@ -214,8 +222,8 @@ void read_controls(ImportContext *ctx, LWControl *changed) {
   normalize_area(ctx);
 
   /* --- Mesh resolution, scale, canvas mode --- */
-  ctx->grid_cols = clamp_grid(get_int(AREA_GRID_COLS));
-  ctx->grid_rows = clamp_grid(get_int(AREA_GRID_ROWS));
+  ctx->grid_cols = follow_grid(ctx, get_int(AREA_GRID_COLS), ctx->grid_cols, &ctx->typed_cols);
+  ctx->grid_rows = follow_grid(ctx, get_int(AREA_GRID_ROWS), ctx->grid_rows, &ctx->typed_rows);
   ctx->scale_x = not_negative(get_float(AREA_SCALE_X));
   ctx->scale_y = not_negative(get_float(AREA_SCALE_Y));
   ctx->scale_z = not_negative(get_float(AREA_SCALE_Z));
@@ -363,7 +371,11 @@ static void on_control_event(LWControl *control, void *user_data) {
 
 static void on_advanced_option(LWControl *control, void *user_data) {
   (void)control;
-  open_option_panel(user_data);
+  ImportContext *ctx = user_data;
+  const double bound = ctx->max_error;
+  open_option_panel(ctx);
+  // The grid controls' range follows the error bound.
+  if ((bound > 0.0) != (ctx->max_error > 0.0)) read_controls(ctx, NULL);
 }
 
 /* ---- The panel's life ------------------------------------------------------------------------ */

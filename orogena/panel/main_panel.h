@@ -61,6 +61,7 @@ enum {
 /* Mesh resolution range of the panel (the OK caps may go beyond it). */
 #define GRID_MIN 10
 #define GRID_MAX 512
+#define GRID_MAX_ADAPTIVE 8192 /* with a maximum error above 0 (adaptive.h) */
 
 /* Copies every control into the context, limits and normalises, and shows the result.
  * `changed` is the control whose event triggered the read, or null. */

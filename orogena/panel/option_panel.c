@@ -36,6 +36,7 @@ static const LWXPanelControl k_controls[] = {
     {0x800A, BAR_LABEL, "color"},
     {OPT_COLOR_LOW, "Low", "color"},
     {OPT_COLOR_SEA, "Sea", "color"},
+    {OPT_MAX_ERROR, "Maximum error", "float"},
     {OPT_DEFAULT_COLOR, "Default Color", "vButton"},
     {0, NULL, NULL},
 };
@@ -59,6 +60,7 @@ static const LWXPanelDataDesc k_data[] = {
     {0x800A, BAR_NAME, "color"},
     {OPT_COLOR_LOW, "Low", "color"},
     {OPT_COLOR_SEA, "Sea", "color"},
+    {OPT_MAX_ERROR, "Maximum error", "float"},
     {0, NULL, NULL},
 };
 
@@ -69,6 +71,8 @@ static const unsigned int k_color_group[] = {
     OPT_VERTEX_COLOR, OPT_COLOR_MAP_NAME, OPT_TEXTURE,      OPT_TEXTURE_FILE, OPT_TEXTURE_SIZE,
     OPT_UV_MAP_NAME,  OPT_COLOR_HIGH,     0x800C,           0x800B,           0x800A,
     OPT_COLOR_LOW,    OPT_COLOR_SEA,      OPT_DEFAULT_COLOR};
+// Beside the polygon and colour groups: the error bound of the adaptive triangulation.
+static const unsigned int k_adaptive_group[] = {OPT_MAX_ERROR};
 static const unsigned int k_sea_polygon_enables[] = {OPT_SEA_LEVEL};
 static const unsigned int k_named_surface_enables[] = {OPT_LAND_SURFACE, OPT_SEA_SURFACE};
 static const unsigned int k_vertex_color_enables[] = {OPT_COLOR_MAP_NAME};
@@ -81,6 +85,8 @@ static const LWXPanelHint k_hints[] = {
     {XPH_GROUP, OPT_GROUP_POLYGON, "Polygon option", k_polygon_group, COUNT(k_polygon_group), NULL,
      NULL},
     {XPH_GROUP, OPT_GROUP_COLOR, "Color option", k_color_group, COUNT(k_color_group), NULL, NULL},
+    {XPH_GROUP, OPT_GROUP_ADAPTIVE, "Adaptive mesh", k_adaptive_group, COUNT(k_adaptive_group),
+     NULL, NULL},
     {XPH_TITLE, 0, "Orogena Option", NULL, 0, NULL, NULL},
     {XPH_BUTTON_CLICK, OPT_DEFAULT_COLOR, NULL, NULL, 0, NULL, on_default_color},
     {XPH_CHANGE_NOTIFY, 0, NULL, NULL, 0, on_option_change, NULL},
@@ -176,6 +182,7 @@ static void write_option_panel(ImportContext *ctx) {
   form_set_int(OPT_NAMED_SURFACE, ctx->named_surfaces);
   form_set_text(OPT_LAND_SURFACE, ctx->land_surface);
   form_set_text(OPT_SEA_SURFACE, ctx->sea_surface);
+  form_set_float(OPT_MAX_ERROR, ctx->max_error);
   form_set_int(OPT_TEXTURE, ctx->make_texture);
   form_set_int(OPT_TEXTURE_SIZE, ctx->texture_size);
   form_set_text(OPT_TEXTURE_FILE, ctx->texture_path);
@@ -195,6 +202,9 @@ static void read_option_panel(void) {
   form_get_int(OPT_NAMED_SURFACE, &ctx->named_surfaces);
   form_get_name(OPT_LAND_SURFACE, ctx->land_surface);
   form_get_name(OPT_SEA_SURFACE, ctx->sea_surface);
+  form_get_float(OPT_MAX_ERROR, &ctx->max_error);
+  // Not a number, or no bound at all, is the regular mesh.
+  if (!(ctx->max_error > 0.0)) ctx->max_error = 0.0;
   form_get_int(OPT_TEXTURE, &ctx->make_texture);
   form_get_int(OPT_TEXTURE_SIZE, &ctx->texture_size);
   form_get_path(OPT_TEXTURE_FILE, ctx->texture_path);

@@ -6,6 +6,8 @@
  * change notification) and handed to the host's "LWXPanel" service, which keeps the values
  * while the form is up. OK copies them into the import context; Cancel drops them, except the
  * texture resolution, which the change notification stores at once (limited to 16..1024).
+ * "Maximum error" (metres, 0 by default) turns the polygons into an adaptive triangulation
+ * within that bound (orogena/mesh/adaptive.h); a negative value is taken as 0.
  *
  * Without the "LWXPanel" service the form is simply not shown.
  */
@@ -37,7 +39,9 @@ enum {
   OPT_UV_MAP_NAME = 0x8012,
   OPT_COLOR_MAP_NAME = 0x8013,
   OPT_GROUP_POLYGON = 0x8014,
-  OPT_GROUP_COLOR = 0x8015
+  OPT_GROUP_COLOR = 0x8015,
+  OPT_GROUP_ADAPTIVE = 0x8017,
+  OPT_MAX_ERROR = 0x8016 /* metres; 0 for the regular cells, above 0 an adaptive mesh */
 };
 
 #define TEXTURE_SIZE_MIN 16

@@ -227,6 +227,11 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
        "imported 100 points"},
       {"--size 6 3 --grid 600 600", "--grid 600 600 becomes 720 x 360: ", "imported 259200 points"},
       {"--size 2 1:30 --grid 40 30", "", "imported 1200 points"},
+      // With an error bound the panel takes grids beyond 512, up to 8192.
+      {"--size 6 3 --grid 700 300 --max-error 5", "", "imported "},
+      {"--size 6 3 --grid 9000 300 --max-error 5",
+       "--grid 9000 300 becomes 720 x 360: the panel takes 10 to 8192 points a side; a grid",
+       "imported "},
   };
   for (const auto &c : cases) {
     Result r = import(std::string("--center 8d30mE 46.3 ") + c.args + " --save a.obj");

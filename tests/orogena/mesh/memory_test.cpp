@@ -23,6 +23,7 @@ TEST(Memory, OversizedGridsAreRefusedBeforeAllocation) {
     unsigned long long available; /* -1: what this machine says */
     int cols, rows, texture;
     int code;
+    double max_error = 0.0;
   } cases[] = {
       // No machine holds a million by a million positions.
       {"caps far beyond any machine", (unsigned long long)-1, 1000000, 1000000, 0,
@@ -33,6 +34,7 @@ TEST(Memory, OversizedGridsAreRefusedBeforeAllocation) {
       {"texture beyond what is left", 1u << 20, 50, 50, 1024, RESULT_NO_MEMORY},
       {"50 x 50 in 1 MB", 1u << 20, 50, 50, 0, RESULT_OK},
       {"an empty grid", 1u << 20, 0, 50, 0, RESULT_OK},
+      {"8192 x 8192 adaptive in 1 GB", 1ull << 30, 8192, 8192, 0, RESULT_NO_MEMORY, 5.0},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -42,6 +44,7 @@ TEST(Memory, OversizedGridsAreRefusedBeforeAllocation) {
     run.ctx->grid_rows = k.rows;
     run.ctx->make_texture = k.texture > 0;
     run.ctx->texture_size = k.texture;
+    run.ctx->max_error = k.max_error;
     MemoryLeft left(k.available);
     EXPECT_EQ(alloc_grids(run.ctx), k.code);
     if (k.code != RESULT_OK) {
@@ -54,6 +57,15 @@ TEST(Memory, OversizedGridsAreRefusedBeforeAllocation) {
       EXPECT_EQ(run.ctx->samples_found, 0);
     }
     release_run_buffers(run.ctx);
+  }
+  {
+    // The adaptive pass's own tables beyond what is left: refused, and the edit still ended.
+    MeshRun adaptive(600, 600);
+    adaptive.ctx->max_error = 1.0;
+    MemoryLeft left(100000);
+    EXPECT_EQ(adaptive.build(), RESULT_NO_MEMORY);
+    EXPECT_TRUE(adaptive.edit.polys.empty());
+    EXPECT_EQ(adaptive.edit.calls.back(), 'D');
   }
   // The code's message.
   MeshRun run(1, 1);

@@ -348,3 +348,35 @@ TEST_F(MainPanel, HostThatRefusesThePanelOrAPartOfIt) {
 }
 
 }  // namespace
+
+// With an error bound the grid controls take up to 8192, and a grid typed before the bound
+// was set comes back when it is; without it 512 holds.
+TEST_F(MainPanel, GridRangeFollowsTheErrorBound) {
+  double bound = 5.0;
+  host->front.on_xpanel = [&](modeler::XPanel &f) {
+    f.values[0x8016].f = bound;
+    return 1;
+  };
+  auto press_advanced = [](modeler::Panel &p) {
+    modeler::Control &b = c(p, AREA_ADVANCED);
+    b.event(&b.lw, b.user_data);
+  };
+  run(
+      [&](modeler::Panel &p) {
+        type(c(p, AREA_GRID_COLS), 3000);
+        type(c(p, AREA_GRID_ROWS), 9000);
+        EXPECT_EQ(c(p, AREA_GRID_COLS).int_value, 512);
+        press_advanced(p);
+        EXPECT_EQ(c(p, AREA_GRID_COLS).int_value, 3000);
+        EXPECT_EQ(c(p, AREA_GRID_ROWS).int_value, 8192);
+        type(c(p, AREA_GRID_COLS), 20000);
+        EXPECT_EQ(c(p, AREA_GRID_COLS).int_value, 8192);
+        bound = 0.0;
+        press_advanced(p);
+        EXPECT_EQ(c(p, AREA_GRID_COLS).int_value, 512);
+        EXPECT_EQ(c(p, AREA_GRID_ROWS).int_value, 512);
+      },
+      0);
+  EXPECT_EQ(ctx->max_error, 0.0);
+  EXPECT_EQ(ctx->grid_cols, 512);
+}

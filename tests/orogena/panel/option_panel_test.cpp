@@ -65,19 +65,20 @@ TEST_F(OptionPanel, DescribesTheFormAsItsTablesSay) {
   post(
       [&](modeler::XPanel &f) {
         for (const modeler::XControl &c : f.controls) cids.push_back(c.cid);
-        ASSERT_EQ(f.controls.size(), 19u);
+        ASSERT_EQ(f.controls.size(), 20u);
         EXPECT_EQ(f.controls[0].cid, 0x8004u);
         EXPECT_EQ(f.controls[0].label, "Triangulation");
         EXPECT_EQ(f.controls[9].ctl_class, "sFileName");
         EXPECT_EQ(f.controls[13].label, " | ");
-        EXPECT_EQ(f.controls[18].ctl_class, "vButton");
+        EXPECT_EQ(f.controls[18].label, "Maximum error");
+        EXPECT_EQ(f.controls[19].ctl_class, "vButton");
         EXPECT_EQ(f.title, "Orogena Option");
         EXPECT_NE(f.change_notify, nullptr);
         EXPECT_EQ(f.button_click.size(), 1u);
       },
       0);
   const std::vector<LWXPanelDataDesc> &data = host->form_data;
-  ASSERT_EQ(data.size(), 18u);  // the button has no value
+  ASSERT_EQ(data.size(), 19u);  // the button has no value
   EXPECT_STREQ(data[13].name, " |  ");
   EXPECT_STREQ(data[9].data_type, "string");
   for (size_t i = 0; i < data.size(); i++) EXPECT_EQ(data[i].vid, cids[i]);
@@ -88,12 +89,13 @@ TEST_F(OptionPanel, DescribesTheFormAsItsTablesSay) {
     if (h.tag == XPH_GROUP) groups.push_back({h.text, {h.ids, h.ids + h.count}});
     if (h.tag == XPH_ENABLE_IF_ON) enables.push_back({h.id, {h.ids, h.ids + h.count}});
   }
-  ASSERT_EQ(groups.size(), 2u);
+  ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].first, "Polygon option");
   EXPECT_EQ(groups[0].second.size(), 6u);
   EXPECT_EQ(groups[1].first, "Color option");
   EXPECT_EQ(groups[1].second.back(), 0x800Eu);
   EXPECT_EQ(groups[1].second.size(), 13u);
+  EXPECT_EQ(groups[2], (std::pair<std::string, std::vector<unsigned>>{"Adaptive mesh", {0x8016}}));
   using E = std::pair<unsigned, std::vector<unsigned>>;
   EXPECT_EQ(enables, (std::vector<E>{{0x8002, {0x8003}},
                                      {0x8005, {0x8006, 0x8007}},
