@@ -11,6 +11,7 @@
 #include "modeler/mesh/mesh_frame.h"
 #include "modeler/mesh/mesh_look.h"
 #include "modeler/mesh/mesh_store.h"
+#include "modeler/mesh/vec3.h"
 
 namespace modeler {
 
@@ -24,23 +25,6 @@ constexpr double kOnTheSphere = 3.2e6;
 // rounding, and a pole's points differ only in their heights. Grid steps are far larger.
 constexpr double kWeld = 1e-9;
 constexpr double kDefaultBaseMm = 2.0;
-
-struct Vec {
-  double x, y, z;
-};
-Vec operator-(Vec a, Vec b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double dot(Vec a, Vec b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec cross(Vec a, Vec b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec unit(Vec a) {
-  double l = std::sqrt(dot(a, a));
-  return l > 0.0 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0.0, 0.0, 0.0};
-}
 
 // East, north and up of the slicer's frame, as directions in the host's frame. On a flat
 // terrain they are the host's x, z and y; the swap of two axes makes the frame right-handed,

@@ -10,6 +10,7 @@
 #include "modeler/mesh/mesh_origin.h"
 #include "modeler/mesh/mesh_store.h"
 #include "modeler/mesh/print_solid.h"
+#include "modeler/mesh/vec3.h"
 
 namespace modeler {
 
@@ -17,20 +18,6 @@ namespace {
 
 // 80-byte header, triangle count, 50 bytes per triangle.
 constexpr std::uint64_t kMaxTriangles = (std::uint64_t(1) << 32) - 1;
-
-struct Vec {
-  double x, y, z;
-};
-double dot(Vec a, Vec b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec cross(Vec a, Vec b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec unit(Vec a) {
-  double l = std::sqrt(dot(a, a));
-  return l > 0.0 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0.0, 0.0, 0.0};
-}
 
 void put_float(unsigned char *at, float v) {
   std::memcpy(at, &v, 4);  // little-endian on every machine we build for

@@ -17,6 +17,7 @@
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 #include "platform/command_line.h"
+#include "tests/support/fuzz_command_line.h"
 
 namespace {
 
@@ -43,26 +44,15 @@ const std::vector<std::vector<std::string>> kSeeds = {
 };
 
 void check(bool ok, const char *what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_import_args: %s\n", what);
-    std::abort();
-  }
+  fuzz_support::check(ok, "fuzz_import_args", what);
 }
 
 std::vector<std::string> words_of(const uint8_t *data, size_t size) {
   std::vector<std::string> words;
   if (size == 0) return words;
   if (data[0] & 1) {
-    std::string word;
-    for (size_t i = 1; i < size; ++i) {
-      if (data[i] == 0) {
-        words.push_back(word);
-        word.clear();
-      } else {
-        word += static_cast<char>(data[i]);
-      }
-    }
-    words.push_back(word);
+    words = fuzz_support::words_between_nuls(data + 1, size - 1);
+    if (words.empty()) words.push_back("");
     return words;
   }
   words = kSeeds[(data[0] >> 1) % kSeeds.size()];
@@ -97,19 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> words = words_of(data, size);
   if (words.size() > 64) return 0;
   words.insert(words.begin(), "import");
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  std::vector<char *> argv = fuzz_support::argv_of(words);
 
   modeler::ImportRequest req;
   command_line::CommandLineStop stop;
   if (!modeler::parse_import_args(static_cast<int>(words.size()), argv.data(), &req, &stop)) {
-    check(!stop.text.empty() && stop.text.back() == '\n', "a stop without its text");
-    if (stop.status != 0) {
-      check(stop.status == 2, "a refused command line that does not exit with 2");
-      check(stop.text.find('\n') == stop.text.size() - 1, "a refusal of more than one line");
-      check(stop.text.compare(0, 16, "modeler import: ") == 0, "a refusal without its program");
-    }
+    fuzz_support::check_stop(stop, "fuzz_import_args", "modeler import: ");
     return 0;
   }
 
