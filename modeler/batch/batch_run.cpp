@@ -86,9 +86,11 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
       continue;
     }
     const int line = action->line;
+    host->remember_caps(RunCaps{});  // a run that reports none leaves no caps of an earlier one
     const int rc = start.module->activate(*start.server, LW_COMMAND_VERSION,
                                           host->global_function(), host->command());
     host->end_activation();
+    if (run.on_run_caps && host->last_caps().known) run.on_run_caps(host->last_caps());
     if (front.failed()) break;
     if (rc != 0) {
       int status = EXIT_NOTHING_MADE;

@@ -25,6 +25,7 @@
 #include "modeler/batch/batch_front.h"
 #include "modeler/host_options.h"
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/services/run_report.h"
 
 namespace modeler {
 
@@ -40,6 +41,9 @@ struct BatchRun {
   // or an empty answer: the reason in the script's terms.
   std::function<std::string(int line, const std::string &reason, int *status)> explain_line;
   std::function<std::string(int code, int *status)> explain_failed_run;
+  // Told after each run the module reported on, before anything is saved: what its caps
+  // made of the grid and texture asked for.
+  std::function<void(const RunCaps &)> on_run_caps;
   // Told as `press OK` closes a classic panel (BatchFront::on_panel_ok).
   std::function<void(const Panel &, const std::vector<BatchFront::TypedValue> &)> on_panel_ok;
 };

@@ -13,11 +13,11 @@
 #include "modeler/host_options.h"
 #include "modeler/host_start.h"
 #include "modeler/import/data_folder_check.h"
-#include "modeler/import/grid_caps.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/import/panel_readback.h"
+#include "modeler/import/run_caps_note.h"
 #include "modeler/output_check.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
@@ -168,9 +168,6 @@ int import_command_main(int argc, char **argv) {
   const TextureTarget texture = texture_target(request);
   if (!texture.path.empty() && (status = check_output_file(texture.path, &why)) != EXIT_DONE)
     return fail(status, texture.named_by + ": " + why);
-  const std::string grid_note = grid_change_note(request);
-  if (!grid_note.empty() && !request.quiet)
-    std::fprintf(stderr, "%s: note: %s\n", k_program, grid_note.c_str());
 
   /* --- The run, saved only when it made a mesh --- */
   HostOptions options;
@@ -194,6 +191,12 @@ int import_command_main(int argc, char **argv) {
   run.on_panel_ok = [&](const Panel &panel, const std::vector<BatchFront::TypedValue> &typed) {
     if (request.quiet) return;
     for (const std::string &note : panel_changes(panel, typed, line_args))
+      std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
+  };
+  // The grid and texture the run used, as the module says its caps made them.
+  run.on_run_caps = [&](const RunCaps &caps) {
+    if (request.quiet) return;
+    for (const std::string &note : run_caps_notes(request, caps))
       std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
   };
   const auto started = std::chrono::steady_clock::now();

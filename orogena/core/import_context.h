@@ -112,6 +112,10 @@ typedef struct ImportContext {
   char texture_path[TEXT_FIELD_SIZE];
   char uv_map_name[TEXT_FIELD_SIZE];
   int32_t coordinate_mode;
+  /* The grid and texture resolution the panels held at OK, before the caps changed them:
+   * what the run report tells the host it was asked for. */
+  int32_t panel_grid_cols, panel_grid_rows;
+  int32_t panel_texture_size;
 } ImportContext;
 
 /* ------------------------------------------------------------- module and activation --- */

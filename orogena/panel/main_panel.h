@@ -58,9 +58,14 @@ enum {
 #define AREA_PANEL_WIDTH 540
 #define AREA_PANEL_HEIGHT 560
 
-/* Mesh resolution range of the panel (the OK caps may go beyond it). */
+/* Mesh resolution range of the panel (the OK caps may go beyond it). A test build may set
+ * another range; hosts learn it from the run report, never from here. */
+#ifndef GRID_MIN
 #define GRID_MIN 10
+#endif
+#ifndef GRID_MAX
 #define GRID_MAX 512
+#endif
 
 /* Copies every control into the context, limits and normalises, and shows the result.
  * `changed` is the control whose event triggered the read, or null. */
