@@ -59,26 +59,22 @@ TextureTarget texture_target(const ImportRequest &req) {
   return t;
 }
 
-/* A failure at a script line, in the terms of the argument the line came from. */
-std::string explain_line(const std::vector<std::string> &line_args, int line,
-                         const std::string &reason, int *status) {
-  if (line < 1 || static_cast<size_t>(line) > line_args.size()) return "";
-  const std::string &arg = line_args[static_cast<size_t>(line) - 1];
-  if (arg.empty()) return "";
-  // "set: ..." - the script's action is the import's business, not the user's.
-  std::string why = reason;
-  const size_t colon = why.find(": ");
-  if (colon != std::string::npos && why.compare(0, colon, "set") == 0) why.erase(0, colon + 2);
-  // A control the panel enables only with a switch on: say which switch.
-  const size_t quote = arg.find('\''), eq = arg.find('=');
-  if (why.find("is disabled") != std::string::npos && quote != std::string::npos &&
-      eq != std::string::npos && eq > quote) {
-    const OptionLabel *label = find_option_label(arg.substr(quote + 1, eq - quote - 1));
+/* A failed action, in the terms of the argument it came from. */
+std::string explain_failure(const ActionFailure &failure, int *status) {
+  const Action &action = failure.action;
+  if (action.source.empty()) return "";
+  // "set" is the import's business, not the user's; the other actions keep their name.
+  std::string why = action.kind == ActionKind::set
+                        ? failure.reason
+                        : std::string(action_name(action.kind)) + ": " + failure.reason;
+  // A control the form enables only with a switch on: say which switch.
+  if (failure.kind == FailureKind::disabled) {
+    const OptionLabel *label = find_option_label(failure.control);
     if (label != nullptr && label->needs != nullptr)
       why += "; it needs --option '" + std::string(label->needs) + "=1'";
   }
   *status = EXIT_USAGE;
-  return arg + ": " + why;
+  return action.source + ": " + why;
 }
 
 /* The module says nothing when the texture cannot be written; its run just fails. */
@@ -152,10 +148,9 @@ int import_command_main(int argc, char **argv) {
   ImportRequest request;
   command_line::CommandLineStop stop;
   if (!parse_import_args(argc, argv, &request, &stop)) return command_line::print_stop(stop);
-  std::vector<std::string> line_args;
-  const std::string script = import_script(request, &line_args);
+  std::vector<Action> actions = import_actions(request);
   if (request.show_script) {
-    std::fputs(script.c_str(), stdout);
+    std::fputs(script_text(actions).c_str(), stdout);
     return EXIT_DONE;
   }
 
@@ -182,15 +177,13 @@ int import_command_main(int argc, char **argv) {
   BatchRun run;
   run.program = k_program;
   run.print_runs = false;  // the summary below says more
-  run.explain_line = [&](int line, const std::string &reason, int *st) {
-    return explain_line(line_args, line, reason, st);
-  };
+  run.explain_failure = explain_failure;
   run.explain_failed_run = [&](int code, int *st) { return explain_failed_run(texture, code, st); };
   // What the panel made of each value, read back from it before OK: the module's rules,
-  // learned rather than copied.
+  // learned rather than copied. Each value is named by the argument its action came from.
   run.on_panel_ok = [&](const Panel &panel, const std::vector<BatchFront::TypedValue> &typed) {
     if (request.quiet) return;
-    for (const std::string &note : panel_changes(panel, typed, line_args))
+    for (const std::string &note : panel_changes(panel, typed))
       std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
   };
   // The grid and texture the run used, as the module says its caps made them.
@@ -200,7 +193,7 @@ int import_command_main(int argc, char **argv) {
       std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
   };
   const auto started = std::chrono::steady_clock::now();
-  status = run_batch_text(options, script, k_program, &run);
+  status = run_batch_actions(options, std::move(actions), k_program, &run);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (status != EXIT_DONE) return status;
