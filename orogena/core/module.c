@@ -16,8 +16,13 @@ void reset_module_state(void) {
 
 /* ---- What the host sees ------------------------------------------------------------------ */
 
+// The host goes on only when startup gives a word that is not null, and hands that word back
+// to every activation and to shutdown. The module keeps its state itself (g_module), so the
+// word carries nothing: any fixed value other than null does.
+#define MODULE_STARTED_WORD ((void *)4)
+
 void *module_startup(void) {
-  return (void *)4;
+  return MODULE_STARTED_WORD;
 }
 
 void module_shutdown(void *server_data) {
