@@ -120,6 +120,10 @@ bool is_gsi_mesh_name(const std::string &n) {
          n == name;
 }
 
+std::string search_depth_text() {
+  return "up to " + level_words(k_search_levels) + " folder levels below it";
+}
+
 bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) {
@@ -146,8 +150,7 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
 
   const char *looked_for = gsi ? "no GSI mesh file (a name like 564042.MEM)"
                                : "no GTOPO30 tile (a name like E100N40.DEM)";
-  *reason = std::string(looked_for) + " in '" + dir + "' or up to " + level_words(k_search_levels) +
-            " folder levels below it";
+  *reason = std::string(looked_for) + " in '" + dir + "' or " + search_depth_text();
   if (!f.other.empty())
     *reason += "; it holds " + std::string(gsi ? "GTOPO30 tiles" : "GSI mesh files") + " (" +
                f.other + "): use --type " + (gsi ? "gtopo30" : "gsi");

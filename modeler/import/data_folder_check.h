@@ -26,6 +26,9 @@ bool is_gsi_mesh_name(const std::string &name);
  * deep) has its own wording. */
 bool check_data_folder(const std::string &dir, bool gsi, std::string *reason);
 
+/* "up to four folder levels below it": how deep the import looks, in words. */
+std::string search_depth_text();
+
 }  // namespace modeler
 
 #endif

@@ -19,6 +19,7 @@
 #include "modeler/import/panel_readback.h"
 #include "modeler/import/run_caps_note.h"
 #include "modeler/output_check.h"
+#include "orogena/host/orogena_facts.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
 
@@ -33,7 +34,9 @@ int fail(int status, const std::string &reason) {
   return status;
 }
 
-/* The texture the run will write, as the user named it, or "" when it writes none. */
+/* The texture the run will write, as the user named it, or "" when it writes none: checked
+ * before any work. The labels and the default name are the module's facts; what the run
+ * really wrote comes from its report alone. */
 struct TextureTarget {
   std::string path;
   std::string named_by; /* the argument that names it, or how the default arises */
@@ -44,8 +47,8 @@ TextureTarget texture_target(const ImportRequest &req) {
   bool on = false;
   for (size_t i = 0; i < req.options.size(); ++i) {
     const auto &o = req.options[i];
-    if (o.first == "Output texture") on = std::strtod(o.second.c_str(), nullptr) == 1.0;
-    if (o.first == "Texture File") {
+    if (o.first == option_label(OPT_TEXTURE)) on = std::strtod(o.second.c_str(), nullptr) == 1.0;
+    if (o.first == option_label(OPT_TEXTURE_FILE)) {
       t.path = o.second;
       t.named_by = req.option_args[i];
     }
@@ -53,8 +56,9 @@ TextureTarget texture_target(const ImportRequest &req) {
   if (!on) return TextureTarget{};
   if (t.path.empty()) {
     const std::string images = req.images_dir.empty() ? working_directory() : req.images_dir;
-    t.path = images + "/elevation_tex.bmp";
-    t.named_by = "the texture (\"Output texture=1\" without \"Texture File\")";
+    t.path = images + "/" + OROGENA_TEXTURE_DEFAULT_NAME;
+    t.named_by = std::string("the texture (\"") + option_label(OPT_TEXTURE) + "=1\" without \"" +
+                 option_label(OPT_TEXTURE_FILE) + "\")";
   }
   return t;
 }

@@ -167,6 +167,11 @@ bool check_option_value(const OptionLabel &o, const std::string &value, std::str
   return true;
 }
 
+const char *option_label(unsigned id) {
+  const char *label = label_of(id);
+  return label != nullptr ? label : "";
+}
+
 std::string option_labels_list() {
   std::string out;
   for (const auto &o : labels())

@@ -31,6 +31,9 @@ const OptionLabel *find_option_label(const std::string &name);
 /* Whether `value` fits the control; false with a reason such as "takes 0 or 1". */
 bool check_option_value(const OptionLabel &option, const std::string &value, std::string *reason);
 
+/* The label of the form's value `id` (OPT_TEXTURE, ... of orogena_facts.h); "" for none. */
+const char *option_label(unsigned id);
+
 /* Every label with what it takes: "Triangulation (0 or 1), Sea level (metres), ...". */
 std::string option_labels_list();
 

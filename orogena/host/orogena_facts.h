@@ -22,6 +22,10 @@
 
 /* ------------------------------------------------------------- the option form --- */
 
+/* The texture's file until "Texture File" names another: this name in the host's "Images"
+ * folder (the "Directory Info" service). */
+#define OROGENA_TEXTURE_DEFAULT_NAME "elevation_tex.bmp"
+
 /* Value identifiers of the form. */
 enum {
   OPT_VERTEX_COLOR = 0x8001,
