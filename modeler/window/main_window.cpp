@@ -252,7 +252,7 @@ void MainWindow::show_status() {
 }
 
 std::string MainWindow::run_texture() const {
-  // The host records the texture a run wrote ("Output texture"), which the view then draws
+  // The host records the texture a run reported writing, which the view then draws
   // through the TXUV map.
   return mesh_texture(host_.mesh());
 }
