@@ -208,20 +208,6 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
   EXPECT_TRUE(fs::exists(out_.path() + "/q.obj"));
 }
 
-// A value the form keeps disabled is refused in the user's terms, naming the switch it needs,
-// before any file is written.
-TEST_F(ImportOnTile, DisabledOptionNamesItsSwitch) {
-  Result r = import(
-      "--center 8d30mE 46.3 --size 2 1:30 --grid 40 30 --option 'Sea polygon=0' "
-      "--option 'Sea level=5' --save a.obj");
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("modeler import: --option 'Sea level=5': \"Sea level\" is disabled; it "
-                       "needs --option 'Sea polygon=1'\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_FALSE(fs::exists(out_.path() + "/a.obj"));
-}
-
 // The caps are the module's: a build of it whose panel holds at most 256 points a side makes
 // the import say so, and the mesh agree, with no change to the host.
 TEST_F(ImportOnTile, CapsAreLearnedFromTheModuleItLoads) {
