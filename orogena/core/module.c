@@ -72,7 +72,9 @@ static int run_steps(ImportContext *ctx) {
   // The texture is written even after "No data !!": it then shows an empty area.
   if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return RESULT_NO_TEXTURE;
   if (ctx->make_texture) write_texture_place(ctx);
-  if (mesh_built || ctx->make_texture) send_run_report(ctx, mesh_built, ctx->make_texture);
+  // Told even when the area held no data, so that the host can say what the caps made of
+  // the grid (a one-second area makes it 0 x 0).
+  send_run_report(ctx, mesh_built, ctx->make_texture);
   return rc;
 }
 

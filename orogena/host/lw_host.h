@@ -286,9 +286,9 @@ typedef struct LWXPanelFuncs {
 
 /* ----------------------------------------------------------- "Orogena Run Report" --- */
 
-/* Our own service, beside the host's: at the end of a run that built a mesh or wrote a
- * texture, the module tells the host what it made, so that the host can say so in the files
- * it saves and in its summary without knowing the module's rules. A host without the service
+/* Our own service, beside the host's: at the end of a run that read the data (whether it
+ * found any or not), the module tells the host what it made, so that the host can say so in the
+ * files it saves and in its summary without knowing the module's rules. A host without the service
  * (the global function gives null) gets the run as before; nothing else depends on it.
  *
  * The record and every text it points to live only during the call: the host copies what it

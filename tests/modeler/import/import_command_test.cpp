@@ -201,6 +201,13 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
       EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find(c.points), std::string::npos) << c.args << "\n" << r.out;
   }
+  // A one-second area holds no sample: the grid becomes 0 x 0, and the run finds no data.
+  Result tiny = import("--center 8d30mE 46.3 --size 1s 1s --grid 10 10 --save t.obj");
+  EXPECT_EQ(tiny.status, 1) << tiny.err;
+  EXPECT_NE(tiny.err.find("note: --grid 10 10 becomes 0 x 0: a grid finer than the data (0 x 0 "
+                          "samples in this area)"),
+            std::string::npos)
+      << tiny.err;
   // -q: nothing but errors.
   Result quiet = import("--center 8d30mE 46.3 --size 2 1:30 --grid 5 5 -q --save q.obj");
   EXPECT_EQ(quiet.status, 0) << quiet.err;
