@@ -18,9 +18,9 @@
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/module_loader.h"
 #include "modeler/services/host.h"
-#include "modeler/window/view_window.h"
 #include "modeler/window/path_dialog.h"
 #include "modeler/window/preview_files.h"
+#include "modeler/window/view_window.h"
 
 namespace modeler {
 
