@@ -25,7 +25,7 @@
 
 #include "bench/bench_clock.h"
 #include "modeler/mesh/host_mesh.h"
-#include "modeler/window/mesh_view.h"
+#include "modeler/window/view_window.h"
 
 void fl_open_display();
 

@@ -22,24 +22,6 @@ std::string join(const std::vector<std::string> &words, size_t from, size_t to) 
   return out;
 }
 
-const char *action_name(ActionKind kind) {
-  switch (kind) {
-    case ActionKind::run:
-      return "run";
-    case ActionKind::set:
-      return "set";
-    case ActionKind::press:
-      return "press";
-    case ActionKind::mouse:
-      return "mouse";
-    case ActionKind::hold_escape:
-      return "hold-escape";
-    case ActionKind::dump:
-      return "dump";
-  }
-  return "?";
-}
-
 bool is_ok(const std::string &word) {
   return word == "OK" || word == "Ok" || word == "ok";
 }
@@ -63,10 +45,12 @@ bool BatchFront::panel_action_waiting() const {
   return !failed() && next_ < actions_.size() && actions_[next_].kind != ActionKind::run;
 }
 
-int BatchFront::fail(const Action &action, const std::string &reason) {
-  if (failure_.empty())
-    failure_ =
-        "line " + std::to_string(action.line) + ": " + action_name(action.kind) + ": " + reason;
+int BatchFront::fail(const Action &action, FailureKind kind, const std::string &reason,
+                     const std::string &control) {
+  if (!failure_.empty()) return 0;
+  failure_ =
+      "line " + std::to_string(action.line) + ": " + action_name(action.kind) + ": " + reason;
+  failure_value_ = ActionFailure{action, kind, control, reason};
   return 0;
 }
 
@@ -78,7 +62,7 @@ bool BatchFront::top_level_action(const Action &action) {
     case ActionKind::run:
       return true;
     default:
-      fail(action, "no panel is open");
+      fail(action, FailureKind::no_panel, "no panel is open");
       return false;
   }
 }
@@ -102,22 +86,24 @@ bool BatchFront::set_control(Panel &panel, const Action &action, std::vector<Typ
     if (first_error.empty() || why.find("ambiguous") != std::string::npos) first_error = why;
   }
   if (control == nullptr) {
-    fail(action, first_error);
+    fail(action, FailureKind::no_control, first_error);
     return false;
   }
   if (control->ghosted) {
-    fail(action, "control #" + std::to_string(control->number) + " is ghosted");
+    fail(action, FailureKind::ghosted,
+         "control #" + std::to_string(control->number) + " is ghosted",
+         control_name_text(panel, *control));
     return false;
   }
   const std::string text = join(w, k, w.size());
   if (!control_type(*control, text, &why)) {
-    fail(action, why);
+    fail(action, FailureKind::bad_value, why, control_name_text(panel, *control));
     return false;
   }
   auto same = std::find_if(typed->begin(), typed->end(),
                            [&](const TypedValue &t) { return t.control == control; });
   if (same == typed->end()) same = typed->insert(typed->end(), TypedValue{});
-  *same = TypedValue{action.line, control, text};
+  *same = TypedValue{action.line, control, text, action.source};
   return true;
 }
 
@@ -152,11 +138,12 @@ int BatchFront::run_panel(Panel &panel) {
         Control *c = find_control(panel, a.words, &why);
         if (c == nullptr && a.words.size() > 1) c = find_control(panel, {button}, &why);
         if (c == nullptr) {
-          fail(a, why);
+          fail(a, FailureKind::no_control, why);
         } else if (c->kind != ControlKind::button) {
-          fail(a, "control #" + std::to_string(c->number) + " is not a button");
+          fail(a, FailureKind::not_a_button,
+               "control #" + std::to_string(c->number) + " is not a button", button);
         } else if (c->ghosted) {
-          fail(a, "button " + quote(button) + " is ghosted");
+          fail(a, FailureKind::ghosted, "button " + quote(button) + " is ghosted", button);
         } else {
           control_press(*c);
         }
@@ -164,7 +151,7 @@ int BatchFront::run_panel(Panel &panel) {
       }
       case ActionKind::mouse:
         if (!panel_mouse(panel, a.mouse_kind, a.qualifiers, a.x, a.y))
-          fail(a, what + " does not track the mouse");
+          fail(a, FailureKind::no_mouse, what + " does not track the mouse");
         break;
       case ActionKind::run:
         break;  // not reached: run is never a panel's action
@@ -240,9 +227,11 @@ int BatchFront::run_xpanel(XPanel &panel) {
           if ((c = find_xcontrol(panel, join(a.words, 0, k), &why)) != nullptr) break;
         if (c == nullptr) {
           find_xcontrol(panel, a.words[0], &why);
-          fail(a, why);
+          fail(a, FailureKind::no_control, why);
+        } else if (c->kind != XControlKind::button && !xcontrol_enabled(panel, *c)) {
+          fail(a, FailureKind::disabled, "\"" + c->label + "\" is disabled", c->label);
         } else if (!xcontrol_type(panel, *c, join(a.words, k, a.words.size()), &why)) {
-          fail(a, why);
+          fail(a, FailureKind::bad_value, why, c->label);
         }
         break;
       }
@@ -252,17 +241,17 @@ int BatchFront::run_xpanel(XPanel &panel) {
         if (is_cancel(button)) return 0;
         XControl *c = find_xcontrol(panel, button, &why);
         if (c == nullptr)
-          fail(a, why);
+          fail(a, FailureKind::no_control, why);
         else if (c->kind != XControlKind::button)
-          fail(a, quote(button) + " is not a button");
+          fail(a, FailureKind::not_a_button, quote(button) + " is not a button", c->label);
         else if (!xcontrol_enabled(panel, *c))
-          fail(a, quote(button) + " is disabled");
+          fail(a, FailureKind::disabled, quote(button) + " is disabled", c->label);
         else
           xcontrol_press(panel, *c);
         break;
       }
       case ActionKind::mouse:
-        fail(a, what + " takes no mouse input");
+        fail(a, FailureKind::no_mouse, what + " takes no mouse input");
         break;
       case ActionKind::run:
         break;

@@ -57,13 +57,18 @@ class BatchFront : public Front {
   void hide_progress() { progress_bar_ = false; }
 
   bool failed() const { return !failure_.empty(); }
+  // "line N: set: reason", as a script's author reads it.
   const std::string &failure() const { return failure_; }
+  // The same as a value, for a front that words it in the terms of its own request.
+  const ActionFailure &failure_value() const { return failure_value_; }
 
-  // What a `set` typed into a classic panel: the script line, the control, and the text.
+  // What a `set` typed into a classic panel: the script line, the control, the text, and
+  // what the action came from (Action::source).
   struct TypedValue {
     int line = 0;
     const Control *control = nullptr;
     std::string text;
+    std::string source;
   };
   // Told as `press OK` closes a classic panel, with the last text each `set` typed into each
   // of its controls since it opened (in the order first typed), while the panel still shows
@@ -80,7 +85,8 @@ class BatchFront : public Front {
 
  private:
   bool panel_action_waiting() const;
-  int fail(const Action &action, const std::string &reason);
+  int fail(const Action &action, FailureKind kind, const std::string &reason,
+           const std::string &control = "");
   void dump_xpanel(const XPanel &panel);
   bool set_control(Panel &panel, const Action &action, std::vector<TypedValue> *typed);
   void note_unanswered(const std::string &what);
@@ -90,6 +96,7 @@ class BatchFront : public Front {
   int escape_polls_ = 0;
   std::string failure_;
   std::vector<Shown> shown_;
+  ActionFailure failure_value_;
   std::FILE *out_;
   std::FILE *err_;
   bool progress_bar_;

@@ -1,7 +1,6 @@
 #include "modeler/batch/batch_run.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,18 +21,6 @@ namespace {
 int failure(const BatchRun &run, int status, const std::string &reason) {
   std::fprintf(stderr, "%s: %s\n", run.program.c_str(), reason.c_str());
   return status;
-}
-
-/* "line 23: set: ..." as the batch front words a failure: the line number and the rest. */
-bool split_line_reason(const std::string &failure, int *line, std::string *reason) {
-  if (failure.compare(0, 5, "line ") != 0) return false;
-  char *end = nullptr;
-  const long n = std::strtol(failure.c_str() + 5, &end, 10);
-  if (end == failure.c_str() + 5 || end[0] != ':' || end[1] != ' ' || n <= 0 || n > INT_MAX)
-    return false;
-  *line = static_cast<int>(n);
-  *reason = end + 2;
-  return true;
 }
 
 // The plug-in's own words for what ended its run: it reports through messages, and the exit
@@ -79,14 +66,20 @@ int run_batch(const HostOptions &options) {
 
 int run_batch_text(const HostOptions &options, const std::string &script_text,
                    const std::string &script_name, BatchRun *run_out) {
-  BatchRun own;
-  BatchRun &run = run_out != nullptr ? *run_out : own;
-
   /* --- The script, checked as a whole before anything runs --- */
   std::vector<Action> actions;
   std::string why;
   if (!parse_script(script_text, &actions, &why))
-    return failure(run, EXIT_INPUT_ERROR, script_name + ": " + why);
+    return failure(run_out != nullptr ? *run_out : BatchRun{}, EXIT_INPUT_ERROR,
+                   script_name + ": " + why);
+  return run_batch_actions(options, std::move(actions), script_name, run_out);
+}
+
+int run_batch_actions(const HostOptions &options, std::vector<Action> actions,
+                      const std::string &script_name, BatchRun *run_out) {
+  BatchRun own;
+  BatchRun &run = run_out != nullptr ? *run_out : own;
+  std::string why;
 
   /* --- The module and its server --- */
   HostStart start;
@@ -105,9 +98,11 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
     }
     const int line = action->line;
     front.forget_messages();
+    host->remember_caps(RunCaps{});  // a run that reports none leaves no caps of an earlier one
     const int rc = start.module->activate(*start.server, LW_COMMAND_VERSION,
                                           host->global_function(), host->command());
     host->end_activation();
+    if (run.on_run_caps && host->last_caps().known) run.on_run_caps(host->last_caps());
     // Before the script's failure: actions meant for a panel the run could not open fail next.
     if (said_out_of_memory(front))
       return failure(run, EXIT_OUT_OF_MEMORY,
@@ -143,10 +138,9 @@ int run_batch_text(const HostOptions &options, const std::string &script_text,
     std::fflush(stdout);
   }
   if (front.failed()) {
-    int status = EXIT_INPUT_ERROR, line = 0;
-    std::string reason, explained;
-    if (run.explain_line && split_line_reason(front.failure(), &line, &reason))
-      explained = run.explain_line(line, reason, &status);
+    int status = EXIT_INPUT_ERROR;
+    std::string explained;
+    if (run.explain_failure) explained = run.explain_failure(front.failure_value(), &status);
     if (explained.empty()) {
       status = EXIT_INPUT_ERROR;
       explained = script_name + ": " + front.failure();

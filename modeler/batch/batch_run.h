@@ -29,6 +29,7 @@
 #include "modeler/batch/batch_front.h"
 #include "modeler/host_options.h"
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/services/run_report.h"
 
 namespace modeler {
 
@@ -39,11 +40,14 @@ struct BatchRun {
   std::string texture;              // out: the texture image the runs wrote, "" for none
   int runs = 0;                     // out: how many runs ended
   bool print_runs = true;           // "run N: P points, Q polygons" on stdout after each run
-  // Put into the user's terms a failure at a script line (reason without "line N: "), or a
-  // run whose command returned a non-zero code; each sets the exit status it means. Unset,
-  // or an empty answer: the reason in the script's terms.
-  std::function<std::string(int line, const std::string &reason, int *status)> explain_line;
+  // Put into the user's terms an action that failed, or a run whose command returned a
+  // non-zero code; each sets the exit status it means. Unset, or an empty answer: the
+  // reason in the script's terms ("SCRIPT: line N: set: ...").
+  std::function<std::string(const ActionFailure &failure, int *status)> explain_failure;
   std::function<std::string(int code, int *status)> explain_failed_run;
+  // Told after each run the module reported on, before anything is saved: what its caps
+  // made of the grid and texture asked for.
+  std::function<void(const RunCaps &)> on_run_caps;
   // Told as `press OK` closes a classic panel (BatchFront::on_panel_ok).
   std::function<void(const Panel &, const std::vector<BatchFront::TypedValue> &)> on_panel_ok;
 };
@@ -53,6 +57,11 @@ int run_batch(const HostOptions &options);
 // The same with the script given as text; `script_name` is how reasons name it.
 int run_batch_text(const HostOptions &options, const std::string &script_text,
                    const std::string &script_name, BatchRun *run = nullptr);
+
+// The same with the actions built by the caller (modeler import), each tagged with what it
+// came from.
+int run_batch_actions(const HostOptions &options, std::vector<Action> actions,
+                      const std::string &script_name, BatchRun *run = nullptr);
 
 }  // namespace modeler
 

@@ -7,6 +7,24 @@
 
 namespace modeler {
 
+const char *action_name(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::run:
+      return "run";
+    case ActionKind::set:
+      return "set";
+    case ActionKind::press:
+      return "press";
+    case ActionKind::mouse:
+      return "mouse";
+    case ActionKind::hold_escape:
+      return "hold-escape";
+    case ActionKind::dump:
+      return "dump";
+  }
+  return "?";
+}
+
 namespace {
 
 bool is_comment_word(const std::string &raw_start, bool first) {

@@ -28,12 +28,38 @@ struct Action {
   ActionKind kind = ActionKind::run;
   int line = 0;
   std::vector<std::string> words;  // after the action's name
+  // What the action came from when a front built it for a request of its own (modeler
+  // import: "--center", "--option 'Sea level=12'"); "" for a script's line.
+  std::string source;
   // mouse
   int mouse_kind = 0;  // 0 press, 1 move, 2 release
   int x = 0, y = 0;
   int qualifiers = 0;  // button and modifier bits, MOUSE_DOWN not included
   // hold-escape
   int count = 0;
+};
+
+// "set", "hold-escape", ...: the action's name as a script writes it.
+const char *action_name(ActionKind kind);
+
+// Why an action could not be carried out.
+enum class FailureKind {
+  no_control,    // no control answers to the words (or they are ambiguous)
+  ghosted,       // a classic panel's control that is ghosted
+  disabled,      // a form's control that a switch keeps disabled
+  bad_value,     // the value does not fit the control
+  not_a_button,  // pressed, but it is no button
+  no_mouse,      // the panel takes no mouse input
+  no_panel       // an action that needs a panel, with none open
+};
+
+// The first action that failed: the action, the control it reached (its label or its name as
+// the panel shows it, "" when none was found), and what went wrong in words.
+struct ActionFailure {
+  Action action;
+  FailureKind kind = FailureKind::no_control;
+  std::string control;
+  std::string reason;
 };
 
 // Splits a line into words; false, with a reason, for an unterminated quote or a NUL byte.

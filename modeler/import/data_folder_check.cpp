@@ -7,23 +7,33 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
 #include <utility>
 #include <vector>
+
+#include "formats/gsi_mesh.h"
+#include "formats/gtopo30_world.h"
+#include "orogena/host/orogena_facts.h"
 
 namespace modeler {
 
 namespace {
 
-// The import searches the data folder and four levels below it; looking two levels further
-// finds a tree that was copied one or two folders too deep.
-constexpr int k_search_levels = 4;
+// The module's search (orogena_facts.h); looking two levels further finds a tree that was
+// copied one or two folders too deep.
+constexpr int k_search_levels = OROGENA_SEARCH_LEVELS_BELOW;
 constexpr int k_look_levels = k_search_levels + 2;
 
 bool digits(const std::string &s, size_t from, size_t count) {
   for (size_t i = from; i < from + count; ++i)
     if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
   return true;
+}
+
+std::string level_words(int n) {
+  static const char *const words[] = {"zero", "one", "two",   "three", "four",
+                                      "five", "six", "seven", "eight", "nine"};
+  return n >= 0 && n < 10 ? words[n] : std::to_string(n);
 }
 
 std::string upper(std::string s) {
@@ -37,8 +47,20 @@ struct Findings {
   int deep_level = 0;
 };
 
-void walk(const std::string &folder, int level, bool gsi, std::set<std::pair<dev_t, ino_t>> *seen,
-          Findings *f) {
+// Folders entered, with the nearest level each was entered from.
+using Seen = std::map<std::pair<dev_t, ino_t>, int>;
+
+/* Records the folder at `level`; false when it was entered from as near or nearer before, as
+ * the module's search passes it over then. */
+bool enter(Seen *seen, const struct stat &st, int level) {
+  const auto key = std::make_pair(st.st_dev, st.st_ino);
+  const auto at = seen->find(key);
+  if (at != seen->end() && at->second <= level) return false;
+  (*seen)[key] = level;
+  return true;
+}
+
+void walk(const std::string &folder, int level, bool gsi, Seen *seen, Findings *f) {
   DIR *d = opendir(folder.c_str());
   if (d == nullptr) return;
   std::vector<std::string> subfolders;
@@ -49,7 +71,7 @@ void walk(const std::string &folder, int level, bool gsi, std::set<std::pair<dev
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (name[0] != '.' && level < k_look_levels && seen->insert({st.st_dev, st.st_ino}).second)
+      if (name[0] != OROGENA_SEARCH_HIDDEN_MARK && level < k_look_levels)
         subfolders.push_back(path);
       continue;
     }
@@ -71,19 +93,36 @@ void walk(const std::string &folder, int level, bool gsi, std::set<std::pair<dev
   closedir(d);
   for (const auto &sub : subfolders) {
     if (!f->wanted.empty()) return;
-    walk(sub, level + 1, gsi, seen, f);
+    struct stat st;
+    if (stat(sub.c_str(), &st) == 0 && enter(seen, st, level + 1))
+      walk(sub, level + 1, gsi, seen, f);
   }
 }
 
 }  // namespace
 
+// The names are the data sets' own (formats/), so a name is one of them exactly when the
+// format writes it so.
 bool is_gtopo30_tile_name(const std::string &n) {
-  return n.size() == 11 && (n[0] == 'E' || n[0] == 'W') && digits(n, 1, 3) &&
-         (n[4] == 'N' || n[4] == 'S') && digits(n, 5, 2) && n.compare(7, 4, ".DEM") == 0;
+  char name[16];
+  for (const Gtopo30Tile &tile : gtopo30_tiles)
+    if (gtopo30_tile_name(name, sizeof name, tile.west, tile.north) == 0 && n == name) return true;
+  return false;
 }
 
 bool is_gsi_mesh_name(const std::string &n) {
-  return n.size() == 10 && digits(n, 0, 6) && n.compare(6, 4, ".MEM") == 0;
+  if (!digits(n, 0, GSI_MESH_CODE_WIDTH)) return false;
+  // The code's digits: latitude code p, longitude code u, then a and b of the mesh in it.
+  const int p = std::stoi(n.substr(0, 2)), u = std::stoi(n.substr(2, 2));
+  const int a = n[4] - '0', b = n[5] - '0';
+  if (a >= GSI_MESH_SUBDIVISIONS || b >= GSI_MESH_SUBDIVISIONS) return false;
+  char name[32];
+  return gsi_mesh_file_name(name, sizeof name, gsi_mesh_x(u, b), gsi_mesh_y(p, a)) == 0 &&
+         n == name;
+}
+
+std::string search_depth_text() {
+  return "up to " + level_words(k_search_levels) + " folder levels below it";
 }
 
 bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
@@ -103,7 +142,7 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
   }
   closedir(d);
 
-  std::set<std::pair<dev_t, ino_t>> seen = {{st.st_dev, st.st_ino}};
+  Seen seen = {{{st.st_dev, st.st_ino}, 0}};
   Findings f;
   std::string root = dir;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -112,7 +151,7 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
 
   const char *looked_for = gsi ? "no GSI mesh file (a name like 564042.MEM)"
                                : "no GTOPO30 tile (a name like E100N40.DEM)";
-  *reason = std::string(looked_for) + " in '" + dir + "' or up to four folder levels below it";
+  *reason = std::string(looked_for) + " in '" + dir + "' or " + search_depth_text();
   if (!f.other.empty())
     *reason += "; it holds " + std::string(gsi ? "GTOPO30 tiles" : "GSI mesh files") + " (" +
                f.other + "): use --type " + (gsi ? "gtopo30" : "gsi");

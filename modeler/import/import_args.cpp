@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "modeler/host_options.h"
+#include "modeler/import/data_folder_check.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/mesh/host_mesh.h"
 #include "platform/command_line.h"
@@ -94,7 +95,7 @@ double scale_factor(const char *option, const std::string &text) {
     char limit[32];
     std::snprintf(limit, sizeof limit, "%.3g", largest);
     refuse(option, quoted(text) + " is too large: the ground times it overflows a mesh's " +
-                          "single-precision positions (at most " + limit + ")");
+                       "single-precision positions (at most " + limit + ")");
   }
   return v;
 }
@@ -206,8 +207,8 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
                                  std::to_string(v.size()));
            req->dir = v;
          },
-         "The data folder; files are found in it and up to four folder levels below it (for "
-         "raster at any depth, or DIR is one raster file)")
+         "The data folder; files are found in it and " + search_depth_text() +
+             " (for raster at any depth, or DIR is one raster file)")
       ->type_name("DIR")
       ->required();
   app.add_option_function<std::vector<std::string>>(
@@ -246,8 +247,8 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
            req->cols = whole_number("--grid", v[0], 1, 100000);
            req->rows = whole_number("--grid", v[1], 1, 100000);
          },
-         "Mesh resolution: points across and up (the panel holds 10 to 512, and no more than "
-         "the data's samples; a changed grid is reported)")
+         "Mesh resolution: points across and up (the panel holds it to its range, and to no "
+         "more than the data's samples; a changed grid is reported)")
       ->type_name("COLS ROWS")
       ->expected(2)
       ->required();

@@ -14,12 +14,13 @@
 #include "modeler/host_options.h"
 #include "modeler/host_start.h"
 #include "modeler/import/data_folder_check.h"
-#include "modeler/import/grid_caps.h"
 #include "modeler/import/import_args.h"
 #include "modeler/import/import_script.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/import/panel_readback.h"
+#include "modeler/import/run_caps_note.h"
 #include "modeler/output_check.h"
+#include "orogena/host/orogena_facts.h"
 #include "platform/command_line.h"
 #include "platform/exit_codes.h"
 #include "platform/replace_file.h"
@@ -35,7 +36,9 @@ int fail(int status, const std::string &reason) {
   return status;
 }
 
-/* The texture the run will write, as the user named it, or "" when it writes none. */
+/* The texture the run will write, as the user named it, or "" when it writes none: checked
+ * before any work. The labels and the default name are the module's facts; what the run
+ * really wrote comes from its report alone. */
 struct TextureTarget {
   std::string path;
   std::string named_by; /* the argument that names it, or how the default arises */
@@ -46,8 +49,8 @@ TextureTarget texture_target(const ImportRequest &req) {
   bool on = false;
   for (size_t i = 0; i < req.options.size(); ++i) {
     const auto &o = req.options[i];
-    if (o.first == "Output texture") on = std::strtod(o.second.c_str(), nullptr) == 1.0;
-    if (o.first == "Texture File") {
+    if (o.first == option_label(OPT_TEXTURE)) on = std::strtod(o.second.c_str(), nullptr) == 1.0;
+    if (o.first == option_label(OPT_TEXTURE_FILE)) {
       t.path = o.second;
       t.named_by = req.option_args[i];
     }
@@ -55,32 +58,29 @@ TextureTarget texture_target(const ImportRequest &req) {
   if (!on) return TextureTarget{};
   if (t.path.empty()) {
     const std::string images = req.images_dir.empty() ? working_directory() : req.images_dir;
-    t.path = images + "/elevation_tex.bmp";
-    t.named_by = "the texture (\"Output texture=1\" without \"Texture File\")";
+    t.path = images + "/" + OROGENA_TEXTURE_DEFAULT_NAME;
+    t.named_by = std::string("the texture (\"") + option_label(OPT_TEXTURE) + "=1\" without \"" +
+                 option_label(OPT_TEXTURE_FILE) + "\")";
   }
   return t;
 }
 
-/* A failure at a script line, in the terms of the argument the line came from. */
-std::string explain_line(const std::vector<std::string> &line_args, int line,
-                         const std::string &reason, int *status) {
-  if (line < 1 || static_cast<size_t>(line) > line_args.size()) return "";
-  const std::string &arg = line_args[static_cast<size_t>(line) - 1];
-  if (arg.empty()) return "";
-  // "set: ..." - the script's action is the import's business, not the user's.
-  std::string why = reason;
-  const size_t colon = why.find(": ");
-  if (colon != std::string::npos && why.compare(0, colon, "set") == 0) why.erase(0, colon + 2);
-  // A control the panel enables only with a switch on: say which switch.
-  const size_t quote = arg.find('\''), eq = arg.find('=');
-  if (why.find("is disabled") != std::string::npos && quote != std::string::npos &&
-      eq != std::string::npos && eq > quote) {
-    const OptionLabel *label = find_option_label(arg.substr(quote + 1, eq - quote - 1));
+/* A failed action, in the terms of the argument it came from. */
+std::string explain_failure(const ActionFailure &failure, int *status) {
+  const Action &action = failure.action;
+  if (action.source.empty()) return "";
+  // "set" is the import's business, not the user's; the other actions keep their name.
+  std::string why = action.kind == ActionKind::set
+                        ? failure.reason
+                        : std::string(action_name(action.kind)) + ": " + failure.reason;
+  // A control the form enables only with a switch on: say which switch.
+  if (failure.kind == FailureKind::disabled) {
+    const OptionLabel *label = find_option_label(failure.control);
     if (label != nullptr && label->needs != nullptr)
       why += "; it needs --option '" + std::string(label->needs) + "=1'";
   }
   *status = EXIT_USAGE;
-  return arg + ": " + why;
+  return action.source + ": " + why;
 }
 
 /* The module says nothing when the texture cannot be written; its run just fails. */
@@ -161,10 +161,9 @@ int import_command_main(int argc, char **argv) {
   ImportRequest request;
   command_line::CommandLineStop stop;
   if (!parse_import_args(argc, argv, &request, &stop)) return command_line::print_stop(stop);
-  std::vector<std::string> line_args;
-  const std::string script = import_script(request, &line_args);
+  std::vector<Action> actions = import_actions(request);
   if (request.show_script) {
-    std::fputs(script.c_str(), stdout);
+    std::fputs(script_text(actions).c_str(), stdout);
     return EXIT_DONE;
   }
 
@@ -178,9 +177,6 @@ int import_command_main(int argc, char **argv) {
   const TextureTarget texture = texture_target(request);
   if (!texture.path.empty() && (status = check_output_file(texture.path, &why)) != EXIT_DONE)
     return fail(status, texture.named_by + ": " + why);
-  const std::string grid_note = grid_change_note(request);
-  if (!grid_note.empty() && !request.quiet)
-    std::fprintf(stderr, "%s: note: %s\n", k_program, grid_note.c_str());
   if (!request.bounds_note.empty() && !request.quiet)
     std::fprintf(stderr, "%s: note: %s\n", k_program, request.bounds_note.c_str());
 
@@ -197,19 +193,23 @@ int import_command_main(int argc, char **argv) {
   BatchRun run;
   run.program = k_program;
   run.print_runs = false;  // the summary below says more
-  run.explain_line = [&](int line, const std::string &reason, int *st) {
-    return explain_line(line_args, line, reason, st);
-  };
+  run.explain_failure = explain_failure;
   run.explain_failed_run = [&](int code, int *st) { return explain_failed_run(texture, code, st); };
   // What the panel made of each value, read back from it before OK: the module's rules,
-  // learned rather than copied.
+  // learned rather than copied. Each value is named by the argument its action came from.
   run.on_panel_ok = [&](const Panel &panel, const std::vector<BatchFront::TypedValue> &typed) {
     if (request.quiet) return;
-    for (const std::string &note : panel_changes(panel, typed, line_args))
+    for (const std::string &note : panel_changes(panel, typed))
+      std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
+  };
+  // The grid and texture the run used, as the module says its caps made them.
+  run.on_run_caps = [&](const RunCaps &caps) {
+    if (request.quiet) return;
+    for (const std::string &note : run_caps_notes(request, caps))
       std::fprintf(stderr, "%s: note: %s\n", k_program, note.c_str());
   };
   const auto started = std::chrono::steady_clock::now();
-  status = run_batch_text(options, script, k_program, &run);
+  status = run_batch_actions(options, std::move(actions), k_program, &run);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (status != EXIT_DONE) return status;

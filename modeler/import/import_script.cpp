@@ -32,20 +32,25 @@ std::string number(double v) {
   return n > 0 && n < static_cast<int>(sizeof text) ? text : "0";
 }
 
-/* The script and, line by line, the argument each line came from. */
+/* The actions, each tagged with the argument it comes from, numbered by the lines of the
+ * script text they print as (line 1 is the script's heading). */
 struct Script {
-  std::string text;
-  std::vector<std::string> *line_args;
-  std::string arg;  // the argument the next lines come from
+  std::vector<Action> actions;
+  std::string arg;  // the argument the next actions come from
 
-  void line(const std::string &words) {
-    text += words + "\n";
-    if (line_args != nullptr) line_args->push_back(arg);
+  void add(ActionKind kind, std::vector<std::string> words) {
+    Action a;
+    a.kind = kind;
+    a.line = static_cast<int>(actions.size()) + 2;
+    a.words = std::move(words);
+    a.source = arg;
+    actions.push_back(std::move(a));
   }
   void set(const std::string &row, const std::string &heading, const std::string &value) {
-    std::string words = "set " + script_word(row);
-    if (!heading.empty()) words += " " + script_word(heading);
-    line(words + " " + script_word(value));
+    if (heading.empty())
+      add(ActionKind::set, {row, value});
+    else
+      add(ActionKind::set, {row, heading, value});
   }
   // The panel normalises the angle after every field typed, so the order matters: the
   // seconds and minutes go to 0 first (which only shrinks the angle), then the degrees, the
@@ -74,16 +79,14 @@ struct Script {
 
 }  // namespace
 
-std::string import_script(const ImportRequest &req, std::vector<std::string> *line_args) {
-  if (line_args != nullptr) line_args->clear();
+std::vector<Action> import_actions(const ImportRequest &req) {
   std::string dir = req.dir;
   // The data-file search appends names straight to the directory, as a directory requester
   // returns it: with its separator at the end.
   if (dir.empty() || dir.back() != '/') dir += '/';
 
-  Script s{"", line_args, ""};
-  s.line("# modeler import");
-  s.line("run");
+  Script s;
+  s.add(ActionKind::run, {});
   s.arg = "--type";
   s.set("Data Type", "", req.raster ? "GDAL RASTER" : req.gsi ? "GSI MEM" : "USGS DEM");
   s.arg = "--dir";
@@ -113,17 +116,42 @@ std::string import_script(const ImportRequest &req, std::vector<std::string> *li
   s.set("Mesh resolution Long.", "Lat.", std::to_string(req.rows));
   if (!req.options.empty()) {
     s.arg = "";
-    s.line("press " + script_word("Advanced option"));
+    s.add(ActionKind::press, {"Advanced option"});
     for (size_t i = 0; i < req.options.size(); ++i) {
       s.arg = i < req.option_args.size() ? req.option_args[i] : "--option";
       s.set(req.options[i].first, "", req.options[i].second);
     }
     s.arg = "";
-    s.line("press OK");
+    s.add(ActionKind::press, {"OK"});
   }
   s.arg = "";
-  s.line("press OK");
-  return s.text;
+  s.add(ActionKind::press, {"OK"});
+  return s.actions;
+}
+
+namespace {
+
+const char k_heading[] = "# modeler import";
+
+}  // namespace
+
+std::string script_text(const std::vector<Action> &actions) {
+  std::string text = std::string(k_heading) + "\n";
+  for (const Action &a : actions) {
+    text += action_name(a.kind);
+    for (const std::string &w : a.words) text += " " + script_word(w);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string import_script(const ImportRequest &req, std::vector<std::string> *line_args) {
+  const std::vector<Action> actions = import_actions(req);
+  if (line_args != nullptr) {
+    line_args->assign(1, "");  // the heading
+    for (const Action &a : actions) line_args->push_back(a.source);
+  }
+  return script_text(actions);
 }
 
 }  // namespace modeler

@@ -17,13 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "modeler/batch/script.h"
 #include "modeler/import/import_args.h"
 
 namespace modeler {
 
-/* The script. When `line_args` is given, (*line_args)[N - 1] is the argument as the user
- * typed it ("--center", "--option 'Sea level=12'") that line N types, or "" for a line of
- * the script's own. */
+/* The actions that type the request, each tagged (Action::source) with the argument as the
+ * user typed it ("--center", "--option 'Sea level=12'"), or "" for an action of the import's
+ * own; each numbered by the line of the script text that prints it. */
+std::vector<Action> import_actions(const ImportRequest &request);
+
+/* The actions as a script, as --show-script prints it: a heading line, then one action a
+ * line. It reads back (parse_script) to the same actions. */
+std::string script_text(const std::vector<Action> &actions);
+
+/* The script of the request. When `line_args` is given, (*line_args)[N - 1] is the argument
+ * that line N types, or "" for a line of the script's own. */
 std::string import_script(const ImportRequest &request,
                           std::vector<std::string> *line_args = nullptr);
 

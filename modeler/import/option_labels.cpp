@@ -4,30 +4,81 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <vector>
+
+#include "orogena/host/orogena_facts.h"
 
 namespace modeler {
 
 namespace {
 
-const OptionLabel k_labels[] = {
-    {"Triangulation", OptionKind::on_off, 0, 1, nullptr},
-    {"Sea polygon", OptionKind::on_off, 0, 1, nullptr},
-    {"Sea level", OptionKind::number, 0, 0, "Sea polygon"},
-    {"Named surface", OptionKind::on_off, 0, 1, nullptr},
-    {"Surface name on land", OptionKind::text, 0, 0, "Named surface"},
-    {"Surface name on sea", OptionKind::text, 0, 0, "Named surface"},
-    {"Maximum error", OptionKind::number, 0, 0, nullptr},
-    {"Output vertex color", OptionKind::on_off, 0, 1, nullptr},
-    {"Vertex Color Name", OptionKind::text, 0, 0, "Output vertex color"},
-    {"Output texture", OptionKind::on_off, 0, 1, nullptr},
-    {"Texture File", OptionKind::file, 0, 0, "Output texture"},
-    {"Texture resolution", OptionKind::whole, 16, 1024, "Output texture"},
-    {"UV Map Name", OptionKind::text, 0, 0, "Output texture"},
-    {"High", OptionKind::colour, 0, 0, nullptr},
-    {"Low", OptionKind::colour, 0, 0, nullptr},
-    {"Sea", OptionKind::colour, 0, 0, nullptr},
+struct FormValue {
+  unsigned id;
+  const char *label, *control_class;
 };
+
+#define FORM_VALUE(id, label, name, control_class, data_type) {id, label, control_class},
+const FormValue k_form[] = {OROGENA_OPTION_VALUES(FORM_VALUE)};
+#undef FORM_VALUE
+
+struct Enabled {
+  unsigned by;
+  std::vector<unsigned> ids;
+};
+#define ENABLED(on, ...) {on, {__VA_ARGS__}},
+const Enabled k_enabled[] = {OROGENA_OPTION_SWITCHES(ENABLED)};
+#undef ENABLED
+
+struct Range {
+  unsigned id;
+  int lo, hi;
+};
+#define RANGE(id, lo, hi) {id, lo, hi},
+const Range k_ranges[] = {OROGENA_OPTION_RANGES(RANGE)};
+#undef RANGE
+
+const char *label_of(unsigned id) {
+  for (const FormValue &v : k_form)
+    if (v.id == id) return v.label;
+  return nullptr;
+}
+
+/* What --option takes for each of the form's values, in the form's order: the module's facts
+ * put into the host's terms. The bars of the ramp are no option. */
+std::vector<OptionLabel> build_labels() {
+  std::vector<OptionLabel> labels;
+  for (const FormValue &v : k_form) {
+    if (std::strcmp(v.label, OROGENA_OPTION_BAR_LABEL) == 0) continue;
+    const std::string kind = v.control_class;
+    OptionLabel o{v.label, OptionKind::text, 0, 0, nullptr};
+    if (kind == "iBoolean") {
+      o.kind = OptionKind::on_off;
+      o.hi = 1;
+    } else if (kind == "integer") {
+      o.kind = OptionKind::whole;
+      for (const Range &r : k_ranges)
+        if (r.id == v.id) o.lo = r.lo, o.hi = r.hi;
+    } else if (kind == "float") {
+      o.kind = OptionKind::number;
+    } else if (kind == "sFileName") {
+      o.kind = OptionKind::file;
+    } else if (kind == "color") {
+      o.kind = OptionKind::colour;
+    }
+    for (const Enabled &e : k_enabled)
+      for (unsigned id : e.ids)
+        if (id == v.id) o.needs = label_of(e.by);
+    labels.push_back(o);
+  }
+  return labels;
+}
+
+const std::vector<OptionLabel> &labels() {
+  static const std::vector<OptionLabel> all = build_labels();
+  return all;
+}
 
 std::string trimmed_lower(const std::string &text) {
   size_t a = 0, b = text.size();
@@ -69,7 +120,7 @@ std::string takes(const OptionLabel &o) {
 
 const OptionLabel *find_option_label(const std::string &name) {
   const std::string wanted = trimmed_lower(name);
-  for (const auto &o : k_labels)
+  for (const auto &o : labels())
     if (trimmed_lower(o.label) == wanted) return &o;
   return nullptr;
 }
@@ -116,9 +167,14 @@ bool check_option_value(const OptionLabel &o, const std::string &value, std::str
   return true;
 }
 
+const char *option_label(unsigned id) {
+  const char *label = label_of(id);
+  return label != nullptr ? label : "";
+}
+
 std::string option_labels_list() {
   std::string out;
-  for (const auto &o : k_labels)
+  for (const auto &o : labels())
     out += (out.empty() ? "" : ", ") + std::string(o.label) + " (" + takes(o) + ")";
   return out;
 }

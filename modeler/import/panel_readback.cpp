@@ -39,16 +39,13 @@ bool same_value(const std::string &typed, const std::string &shown) {
 }  // namespace
 
 std::vector<std::string> panel_changes(const Panel &panel,
-                                       const std::vector<BatchFront::TypedValue> &typed,
-                                       const std::vector<std::string> &line_args) {
+                                       const std::vector<BatchFront::TypedValue> &typed) {
   std::vector<std::string> notes;
   for (const BatchFront::TypedValue &t : typed) {
     if (t.control == nullptr) continue;
     const std::string shown = shown_value(*t.control);
     if (same_value(t.text, shown)) continue;
-    std::string arg;
-    if (t.line >= 1 && static_cast<size_t>(t.line) <= line_args.size())
-      arg = line_args[static_cast<size_t>(t.line) - 1];
+    const std::string &arg = t.source;
     std::string note = (arg.empty() ? std::string() : arg + ": ") + "the panel made " +
                        control_name_text(panel, *t.control) + " " + quote(t.text) + " into " +
                        quote(shown);

@@ -19,11 +19,10 @@
 
 namespace modeler {
 
-/* One note per control that shows another value than the text typed into it. `line_args` is
- * import_script's: the argument each script line came from. */
+/* One note per control that shows another value than the text typed into it, named by the
+ * argument the typing action came from. */
 std::vector<std::string> panel_changes(const Panel &panel,
-                                       const std::vector<BatchFront::TypedValue> &typed,
-                                       const std::vector<std::string> &line_args);
+                                       const std::vector<BatchFront::TypedValue> &typed);
 
 }  // namespace modeler
 

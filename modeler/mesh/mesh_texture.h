@@ -2,7 +2,7 @@
  * mesh_texture.h - the run's texture image, as the saved files carry it
  * (private to modeler/mesh).
  *
- * The host learns the texture's path from the form that named it (modeler/services) and keeps
+ * The host learns the texture's path from the run report (modeler/services) and keeps
  * it with the mesh (mesh_set_texture). An OBJ's material library names the file; a .glb holds
  * the image itself, as PNG, since glTF takes no BMP.
  */

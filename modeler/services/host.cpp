@@ -73,9 +73,10 @@ LWGlobalFunc *Host::global_function() const {
 
 void Host::end_activation() {
   release_monitors();
-  if (!output_texture_ || texture_path_.empty()) return;
+  std::string path;
+  path.swap(reported_texture_);
+  if (path.empty()) return;
   // Kept absolute: a later save may run from another folder.
-  std::string path = texture_path_;
   if (path[0] != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
@@ -83,9 +84,9 @@ void Host::end_activation() {
   mesh_set_texture(mesh_, path);
 }
 
-void Host::remember_texture_form(bool output_texture, const std::string &path) {
-  output_texture_ = output_texture;
-  texture_path_ = path;
+void Host::remember_report(const MeshOrigin &report) {
+  last_report_ = report;
+  reported_texture_ = report.texture_path;
 }
 
 void *Host::service(const char *name) const {

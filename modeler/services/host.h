@@ -33,6 +33,7 @@
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/mesh/mesh_origin.h"
 #include "modeler/services/front.h"
+#include "modeler/services/run_report.h"
 #include "orogena/host/lw_host.h"
 
 namespace modeler {
@@ -54,27 +55,26 @@ class Host {
   const std::string &images_dir() const { return images_dir_; }
 
   // After each activation: releases what only lived for it (monitors), and hands the mesh
-  // the texture the run wrote (remember_texture_form), so that saved meshes use it.
+  // the texture the run reported writing, so that saved meshes use it. A run that reported
+  // none (or a host without the report service) leaves the mesh's texture as it was.
   void end_activation();
-
-  // The form service tells what a posted form said about a texture: its "Output texture"
-  // switch and its "Texture File" path, as the module reads them when the form returns.
-  void remember_texture_form(bool output_texture, const std::string &path);
 
   void *service(const char *name) const;
 
   // The last run's report through "Orogena Run Report"; known is false until one came.
-  void remember_report(const MeshOrigin &report) { last_report_ = report; }
+  void remember_report(const MeshOrigin &report);
   const MeshOrigin &last_report() const { return last_report_; }
+  void remember_caps(const RunCaps &caps) { last_caps_ = caps; }
+  const RunCaps &last_caps() const { return last_caps_; }
 
  private:
   Front &front_;
   std::string images_dir_;
   std::set<std::string> withheld_;
   HostMesh *mesh_;
-  bool output_texture_ = false;
-  std::string texture_path_;
+  std::string reported_texture_; /* the texture this activation's report named */
   MeshOrigin last_report_;
+  RunCaps last_caps_;
   LWModCommand command_;
 };
 

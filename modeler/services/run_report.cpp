@@ -40,6 +40,21 @@ void report(const LWRunReport *r) {
   // A run that only wrote a texture leaves the mesh, and what it says of itself, as it was.
   if (r->mesh_built) mesh_set_origin(host->mesh(), o);
   host->remember_report(o);
+  if (r->version >= 2) {
+    RunCaps caps;
+    caps.known = true;
+    caps.grid_min = r->grid_min;
+    caps.grid_max = r->grid_max;
+    caps.panel_cols = r->panel_grid_cols;
+    caps.panel_rows = r->panel_grid_rows;
+    caps.grid_cols = r->grid_cols;
+    caps.grid_rows = r->grid_rows;
+    caps.data_cols = r->data_cols;
+    caps.data_rows = r->data_rows;
+    caps.panel_texture_size = r->panel_texture_size;
+    caps.texture_size = r->texture_size;
+    host->remember_caps(caps);
+  }
 }
 
 LWRunReportFuncs g_run_report = {report};

@@ -150,24 +150,10 @@ void *xp_form_get(LWXPanelID panel, unsigned int vid) {
   return nullptr;
 }
 
-// A form that names a texture file and switches its output on tells the host which image the
-// run will write, so that the host's saved meshes can use it.
-void remember_texture(Host *host, XPanel &panel) {
-  const XValue *on = nullptr, *file = nullptr;
-  for (const XControl &c : panel.controls) {
-    if (c.label == "Output texture") on = value_of(panel, c.cid);
-    if (c.label == "Texture File") file = value_of(panel, c.cid);
-  }
-  if (on != nullptr && file != nullptr && on->data_type == "integer" && file->data_type == "string")
-    host->remember_texture_form(on->i != 0, file->s);
-}
-
 int xp_post(LWXPanelID panel) {
   Host *host = current_host();
   if (!alive(panel) || host == nullptr) return 0;
-  if (host->front().run_xpanel(*panel) == 0) return 0;
-  remember_texture(host, *panel);
-  return 1;
+  return host->front().run_xpanel(*panel) == 0 ? 0 : 1;
 }
 
 LWXPanelFuncs g_funcs = {1,       xp_create,   xp_destroy,  xp_describe,

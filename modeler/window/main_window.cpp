@@ -18,9 +18,9 @@
 #include "modeler/mesh/host_mesh.h"
 #include "modeler/module_loader.h"
 #include "modeler/services/host.h"
-#include "modeler/window/mesh_view.h"
 #include "modeler/window/path_dialog.h"
 #include "modeler/window/preview_files.h"
+#include "modeler/window/view_window.h"
 
 namespace modeler {
 
@@ -252,7 +252,7 @@ void MainWindow::show_status() {
 }
 
 std::string MainWindow::run_texture() const {
-  // The host records the texture a run wrote ("Output texture"), which the view then draws
+  // The host records the texture a run reported writing, which the view then draws
   // through the TXUV map.
   return mesh_texture(host_.mesh());
 }

@@ -4,7 +4,7 @@
  *   +----------------------------------------------------------------+
  *   | [Orogena] [New] [Save...] [Quit]   how to move the view        |
  *   |                                                                |
- *   |            the mesh the host holds, in 3D (mesh_view.h)        |
+ *   |            the mesh the host holds, in 3D (view_window.h)        |
  *   |                                                                |
  *   | points, polygons, surfaces, vertex maps, runs since New        |
  *   | heights, wireframe; the last save                              |

@@ -2,7 +2,7 @@
  * window_front.h - the host stand-in with real windows (FLTK).
  *
  * run_windowed() opens the host's main window (main_window.h): the command buttons
- * ("Orogena", Save..., Quit), a 3D view of the mesh the host holds (mesh_view.h) and a status
+ * ("Orogena", Save..., Quit), a 3D view of the mesh the host holds (view_window.h) and a status
  * line. Running the command activates the module; every panel it opens then becomes a real
  * modal window:
  *

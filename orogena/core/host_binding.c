@@ -1,6 +1,7 @@
 #include <stdio.h>
 
 #include "orogena/core/module_state.h"
+#include "orogena/host/orogena_facts.h"
 #include "platform/paths.h"
 
 /* ---- Defaults of a first activation ---------------------------------------------------- */
@@ -49,7 +50,7 @@ void set_context_defaults(ImportContext *ctx) {
   const char *images = ctx->dir_info("Images");
   char path[TEXT_FIELD_SIZE];
   int n = snprintf(path, sizeof path, "%s" PLATFORM_SEP_STR "%s", images ? images : "",
-                   "elevation_tex.bmp");
+                   OROGENA_TEXTURE_DEFAULT_NAME);
   // A path that does not fit is dropped rather than cut: a cut path would name another file.
   if (n < 0 || (size_t)n >= sizeof path) path[0] = '\0';
   copy_text(ctx->texture_path, sizeof ctx->texture_path, path);

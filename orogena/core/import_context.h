@@ -130,6 +130,10 @@ typedef struct ImportContext {
   int32_t typed_cols, typed_rows; /* the grid as typed, up to the adaptive limit; 0: none yet */
   double adaptive_triangles;
   double adaptive_largest_error;
+  /* The grid and texture resolution the panels held at OK, before the caps changed them:
+   * what the run report tells the host it was asked for. */
+  int32_t panel_grid_cols, panel_grid_rows;
+  int32_t panel_texture_size;
 } ImportContext;
 
 /* ------------------------------------------------------------- module and activation --- */

@@ -16,8 +16,13 @@ void reset_module_state(void) {
 
 /* ---- What the host sees ------------------------------------------------------------------ */
 
+// The host goes on only when startup gives a word that is not null, and hands that word back
+// to every activation and to shutdown. The module keeps its state itself (g_module), so the
+// word carries nothing: any fixed value other than null does.
+#define MODULE_STARTED_WORD ((void *)4)
+
 void *module_startup(void) {
-  return (void *)4;
+  return MODULE_STARTED_WORD;
 }
 
 void module_shutdown(void *server_data) {
@@ -68,7 +73,9 @@ static int run_steps(ImportContext *ctx) {
   // The texture is written even after "No data !!": it then shows an empty area.
   if (ctx->make_texture && write_texture(ctx) != RESULT_OK) return RESULT_NO_TEXTURE;
   if (ctx->make_texture) write_texture_place(ctx);
-  if (mesh_built || ctx->make_texture) send_run_report(ctx, mesh_built, ctx->make_texture);
+  // Told even when the area held no data, so that the host can say what the caps made of
+  // the grid (a one-second area makes it 0 x 0).
+  send_run_report(ctx, mesh_built, ctx->make_texture);
   return rc;
 }
 

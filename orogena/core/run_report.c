@@ -5,6 +5,7 @@
 
 #include "orogena/mesh/local_projection.h"
 #include "orogena/mesh/mesh_build.h"
+#include "orogena/panel/area_geometry.h"
 #include "orogena/panel/main_panel.h"
 
 /* ---- How the positions were made ------------------------------------------------------- */
@@ -87,5 +88,15 @@ void send_run_report(ImportContext *ctx, int mesh_built, int texture_written) {
   elevation_range(ctx, &report.elevation_min, &report.elevation_max);
   report.mesh_built = mesh_built ? 1 : 0;
   report.texture_path = texture_written ? ctx->texture_path : "";
+  report.grid_min = GRID_MIN;
+  report.grid_max = ctx->max_error > 0.0 ? GRID_MAX_ADAPTIVE : GRID_MAX;
+  report.panel_grid_cols = ctx->panel_grid_cols;
+  report.panel_grid_rows = ctx->panel_grid_rows;
+  int32_t data_cols = -1, data_rows = -1;
+  if (source_sample_counts(ctx, &data_cols, &data_rows) != RESULT_OK) data_cols = data_rows = -1;
+  report.data_cols = data_cols;
+  report.data_rows = data_rows;
+  report.texture_size = texture_written ? ctx->texture_size : 0;
+  report.panel_texture_size = ctx->panel_texture_size;
   service->report(&report);
 }

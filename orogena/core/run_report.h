@@ -12,7 +12,7 @@
 extern "C" {
 #endif
 
-/* Called once at the end of a run that built a mesh or wrote a texture. */
+/* Called once at the end of a run that read the data, whether it found any or not. */
 void send_run_report(ImportContext *ctx, int mesh_built, int texture_written);
 
 #ifdef __cplusplus

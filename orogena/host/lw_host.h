@@ -145,9 +145,9 @@ typedef struct LWValue {
   LWValueType type;
   int intv;
   double fltv;
-  char *buf;   /* LWT_STRING: the caller's buffer */
-  int buflen;  /* its size in bytes, terminating zero included */
-  void *ptr;   /* LWT_POINTER */
+  char *buf;  /* LWT_STRING: the caller's buffer */
+  int buflen; /* its size in bytes, terminating zero included */
+  void *ptr;  /* LWT_POINTER */
 } LWValue;
 
 /* Control attributes for a control's get / set. */
@@ -171,10 +171,10 @@ struct LWControl {
 
 /* What addControl needs besides the class and label. Items lists end with a null. */
 typedef struct LWControlDesc {
-  int width;             /* "PopupControl", "DirControl" (characters), "ButtonControl" */
-  int height;            /* "CanvasControl" */
-  int vertical;          /* "ChoiceControl": 1 stacks the items, 0 lays them in a row */
-  const char **items;    /* "PopupControl", "ChoiceControl" */
+  int width;          /* "PopupControl", "DirControl" (characters), "ButtonControl" */
+  int height;         /* "CanvasControl" */
+  int vertical;       /* "ChoiceControl": 1 stacks the items, 0 lays them in a row */
+  const char **items; /* "PopupControl", "ChoiceControl" */
 } LWControlDesc;
 
 typedef struct LWDrawFuncs {
@@ -194,8 +194,8 @@ struct LWPanelFuncs {
   void (*set)(LWPanelID panel, int attribute, void *value);
   /* Control classes: "PopupControl", "DirControl", "ChoiceControl", "NumControl",
    * "FloatControl", "ButtonControl", "CanvasControl". Returns null on failure. */
-  LWControl *(*addControl)(LWPanelID panel, const char *control_class,
-                           const LWControlDesc *desc, const char *label);
+  LWControl *(*addControl)(LWPanelID panel, const char *control_class, const LWControlDesc *desc,
+                           const char *label);
   LWDrawFuncs *drawFuncs;
   void *user_data;
   LWGlobalFunc *globalFun;
@@ -251,12 +251,12 @@ typedef void (*LWXPanelBtnClickFunc)(LWXPanelID panel, int cid);
 /* Hints: a list of tagged records ending with XPH_END. */
 typedef enum {
   XPH_END = 0,
-  XPH_TITLE,        /* text */
-  XPH_LABEL,        /* id, text */
-  XPH_GROUP,        /* id (the group), text (its label), ids / count (members, in order) */
-  XPH_BUTTON_CLICK, /* id, button_click */
-  XPH_CHANGE_NOTIFY,/* change_notify, for the whole panel */
-  XPH_ENABLE_IF_ON  /* id (the switch), ids / count (enabled only while the switch is on) */
+  XPH_TITLE,         /* text */
+  XPH_LABEL,         /* id, text */
+  XPH_GROUP,         /* id (the group), text (its label), ids / count (members, in order) */
+  XPH_BUTTON_CLICK,  /* id, button_click */
+  XPH_CHANGE_NOTIFY, /* change_notify, for the whole panel */
+  XPH_ENABLE_IF_ON   /* id (the switch), ids / count (enabled only while the switch is on) */
 } LWXPanelHintTag;
 
 typedef struct LWXPanelHint {
@@ -286,16 +286,16 @@ typedef struct LWXPanelFuncs {
 
 /* ----------------------------------------------------------- "Orogena Run Report" --- */
 
-/* Our own service, beside the host's: at the end of a run that built a mesh or wrote a
- * texture, the module tells the host what it made, so that the host can say so in the files
- * it saves and in its summary without knowing the module's rules. A host without the service
+/* Our own service, beside the host's: at the end of a run that read the data (whether it
+ * found any or not), the module tells the host what it made, so that the host can say so in the
+ * files it saves and in its summary without knowing the module's rules. A host without the service
  * (the global function gives null) gets the run as before; nothing else depends on it.
  *
  * The record and every text it points to live only during the call: the host copies what it
  * keeps. Angles are degrees; east - west is the area's width, so across 180 degrees east may
  * exceed 180 (or west lie below -180). Texts are UTF-8 or plain ASCII, never null. */
 #define LWRUNREPORT_GLOBAL "Orogena Run Report"
-#define LW_RUN_REPORT_VERSION 1
+#define LW_RUN_REPORT_VERSION 2
 
 typedef struct LWRunReport {
   int version;                /* LW_RUN_REPORT_VERSION */
@@ -319,6 +319,13 @@ typedef struct LWRunReport {
   double elevation_min, elevation_max;
   int mesh_built;           /* 1 when the run's mesh edit made points */
   const char *texture_path; /* the texture image the run wrote, "" when none */
+  /* Since version 2: the panels' caps, so that a host can say what became of the grid and
+   * the texture resolution it typed without knowing the rules that made them. */
+  int grid_min, grid_max;               /* the points a side the area panel holds */
+  int panel_grid_cols, panel_grid_rows; /* the grid the panel held at OK, before the caps */
+  int data_cols, data_rows;             /* source samples the area spans; -1 when unknown */
+  int texture_size;       /* the texture's pixels a side, after the caps; 0 when none written */
+  int panel_texture_size; /* "Texture resolution" as the option form held it at OK */
 } LWRunReport;
 
 typedef struct LWRunReportFuncs {
@@ -346,8 +353,7 @@ typedef struct MeshEditOp {
   int layer;
   void (*done)(EDState state, EDError error, int selection_flags);
   LWPntID (*addPoint)(EDState state, double *xyz);
-  int (*pntVMap)(EDState state, LWPntID point, LWID type, const char *name, int dim,
-                 float *values);
+  int (*pntVMap)(EDState state, LWPntID point, LWID type, const char *name, int dim, float *values);
   LWPolID (*addPoly)(EDState state, LWID type, LWPolID template_polygon, const char *surface,
                      int corner_count, const LWPntID *corners);
 } MeshEditOp;

@@ -176,6 +176,9 @@ int source_sample_counts(const ImportContext *ctx, int32_t *cols, int32_t *rows)
 
 int apply_confirmation_caps(ImportContext *ctx) {
   int32_t cols, rows;
+  ctx->panel_grid_cols = ctx->grid_cols;
+  ctx->panel_grid_rows = ctx->grid_rows;
+  ctx->panel_texture_size = ctx->texture_size;
   if (source_sample_counts(ctx, &cols, &rows) != RESULT_OK) return RESULT_OK;
   // A mesh finer than the source would only repeat samples: both axes take the source
   // counts together, which may raise one of them.

@@ -58,10 +58,17 @@ enum {
 #define AREA_PANEL_WIDTH 540
 #define AREA_PANEL_HEIGHT 560
 
-/* Mesh resolution range of the panel (the OK caps may go beyond it). */
+/* Mesh resolution range of the panel (the OK caps may go beyond it). A test build may set
+ * another range; hosts learn it from the run report, never from here. */
+#ifndef GRID_MIN
 #define GRID_MIN 10
+#endif
+#ifndef GRID_MAX
 #define GRID_MAX 512
+#endif
+#ifndef GRID_MAX_ADAPTIVE
 #define GRID_MAX_ADAPTIVE 8192 /* with a maximum error above 0 (adaptive.h) */
+#endif
 
 /* Copies every control into the context, limits and normalises, and shows the result.
  * `changed` is the control whose event triggered the read, or null. */

@@ -10,58 +10,18 @@ static void on_default_color(LWXPanelID panel, int cid);
 
 /* ---- The form's tables -------------------------------------------------------------------- */
 
-// The three middle colours of the ramp carry a bar instead of a label, so that the form shows
-// one ramp from "High" to "Low". Label (a blank, the bar, a blank) and value name (two blanks
-// after the bar) differ by one blank, as the original's tables did; hosts and tests see both,
-// so neither may be tidied into the other.
-#define BAR_LABEL " | "
-#define BAR_NAME " |  "
+// The controls and their values, built from the facts every host shares (orogena_facts.h).
+#define CONTROL_ROW(id, label, name, control_class, data_type) {id, label, control_class},
+#define DATA_ROW(id, label, name, control_class, data_type) {id, name, data_type},
+#define ENABLED_LIST(on, ...) static const unsigned int k_enabled_by_##on[] = {__VA_ARGS__};
 
 static const LWXPanelControl k_controls[] = {
-    {OPT_TRIANGULATE, "Triangulation", "iBoolean"},
-    {OPT_SEA_POLYGON, "Sea polygon", "iBoolean"},
-    {OPT_SEA_LEVEL, "Sea level", "float"},
-    {OPT_NAMED_SURFACE, "Named surface", "iBoolean"},
-    {OPT_LAND_SURFACE, "Surface name on land", "string"},
-    {OPT_SEA_SURFACE, "Surface name on sea", "string"},
-    {OPT_VERTEX_COLOR, "Output vertex color", "iBoolean"},
-    {OPT_COLOR_MAP_NAME, "Vertex Color Name", "string"},
-    {OPT_TEXTURE, "Output texture", "iBoolean"},
-    {OPT_TEXTURE_FILE, "Texture File", "sFileName"},
-    {OPT_TEXTURE_SIZE, "Texture resolution", "integer"},
-    {OPT_UV_MAP_NAME, "UV Map Name", "string"},
-    {OPT_COLOR_HIGH, "High", "color"},
-    {0x800C, BAR_LABEL, "color"},
-    {0x800B, BAR_LABEL, "color"},
-    {0x800A, BAR_LABEL, "color"},
-    {OPT_COLOR_LOW, "Low", "color"},
-    {OPT_COLOR_SEA, "Sea", "color"},
-    {OPT_MAX_ERROR, "Maximum error", "float"},
-    {OPT_DEFAULT_COLOR, "Default Color", "vButton"},
+    OROGENA_OPTION_VALUES(CONTROL_ROW){OPT_DEFAULT_COLOR, "Default Color", "vButton"},
     {0, NULL, NULL},
 };
 
 static const LWXPanelDataDesc k_data[] = {
-    {OPT_TRIANGULATE, "Triangulation", "integer"},
-    {OPT_SEA_POLYGON, "Sea polygon", "integer"},
-    {OPT_SEA_LEVEL, "Sea level", "float"},
-    {OPT_NAMED_SURFACE, "Named surface", "integer"},
-    {OPT_LAND_SURFACE, "Surface name on land", "string"},
-    {OPT_SEA_SURFACE, "Surface name on sea", "string"},
-    {OPT_VERTEX_COLOR, "Output vertex color", "integer"},
-    {OPT_COLOR_MAP_NAME, "Vertex Color Name", "string"},
-    {OPT_TEXTURE, "Output texture", "integer"},
-    {OPT_TEXTURE_FILE, "Texture File", "string"},
-    {OPT_TEXTURE_SIZE, "Texture resolution", "integer"},
-    {OPT_UV_MAP_NAME, "UV Map Name", "string"},
-    {OPT_COLOR_HIGH, "High", "color"},
-    {0x800C, BAR_NAME, "color"},
-    {0x800B, BAR_NAME, "color"},
-    {0x800A, BAR_NAME, "color"},
-    {OPT_COLOR_LOW, "Low", "color"},
-    {OPT_COLOR_SEA, "Sea", "color"},
-    {OPT_MAX_ERROR, "Maximum error", "float"},
-    {0, NULL, NULL},
+    OROGENA_OPTION_VALUES(DATA_ROW){0, NULL, NULL},
 };
 
 static const unsigned int k_polygon_group[] = {OPT_TRIANGULATE,  OPT_SEA_POLYGON,
@@ -73,13 +33,11 @@ static const unsigned int k_color_group[] = {
     OPT_COLOR_LOW,    OPT_COLOR_SEA,      OPT_DEFAULT_COLOR};
 // Beside the polygon and colour groups: the error bound of the adaptive triangulation.
 static const unsigned int k_adaptive_group[] = {OPT_MAX_ERROR};
-static const unsigned int k_sea_polygon_enables[] = {OPT_SEA_LEVEL};
-static const unsigned int k_named_surface_enables[] = {OPT_LAND_SURFACE, OPT_SEA_SURFACE};
-static const unsigned int k_vertex_color_enables[] = {OPT_COLOR_MAP_NAME};
-static const unsigned int k_texture_enables[] = {OPT_TEXTURE_FILE, OPT_UV_MAP_NAME,
-                                                 OPT_TEXTURE_SIZE};
+OROGENA_OPTION_SWITCHES(ENABLED_LIST)
 
 #define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
+#define ENABLE_HINT(on, ...) \
+  {XPH_ENABLE_IF_ON, on, NULL, k_enabled_by_##on, COUNT(k_enabled_by_##on), NULL, NULL},
 
 static const LWXPanelHint k_hints[] = {
     {XPH_GROUP, OPT_GROUP_POLYGON, "Polygon option", k_polygon_group, COUNT(k_polygon_group), NULL,
@@ -90,14 +48,7 @@ static const LWXPanelHint k_hints[] = {
     {XPH_TITLE, 0, "Orogena Option", NULL, 0, NULL, NULL},
     {XPH_BUTTON_CLICK, OPT_DEFAULT_COLOR, NULL, NULL, 0, NULL, on_default_color},
     {XPH_CHANGE_NOTIFY, 0, NULL, NULL, 0, on_option_change, NULL},
-    {XPH_ENABLE_IF_ON, OPT_SEA_POLYGON, NULL, k_sea_polygon_enables, COUNT(k_sea_polygon_enables),
-     NULL, NULL},
-    {XPH_ENABLE_IF_ON, OPT_NAMED_SURFACE, NULL, k_named_surface_enables,
-     COUNT(k_named_surface_enables), NULL, NULL},
-    {XPH_ENABLE_IF_ON, OPT_VERTEX_COLOR, NULL, k_vertex_color_enables,
-     COUNT(k_vertex_color_enables), NULL, NULL},
-    {XPH_ENABLE_IF_ON, OPT_TEXTURE, NULL, k_texture_enables, COUNT(k_texture_enables), NULL, NULL},
-    {XPH_END, 0, NULL, NULL, 0, NULL, NULL},
+    OROGENA_OPTION_SWITCHES(ENABLE_HINT){XPH_END, 0, NULL, NULL, 0, NULL, NULL},
 };
 
 /* ---- Module-level state while the form exists ---------------------------------------------- */

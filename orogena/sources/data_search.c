@@ -83,7 +83,7 @@ static int search_directory(const char *directory, int depth) {
       result = RESULT_OK;
       break;
     }
-    if (!entry.is_dir || entry.name[0] == '.') continue;
+    if (!entry.is_dir || entry.name[0] == OROGENA_SEARCH_HIDDEN_MARK) continue;
     n = snprintf(path, sizeof path, "%s%s" PLATFORM_SEP_STR, directory, entry.name);
     if (n < 0 || (size_t)n >= sizeof path) continue;  // too deep a path to name: passed over
     if (search_directory(path, depth) == RESULT_OK) {

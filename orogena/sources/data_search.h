@@ -19,6 +19,7 @@
 #define OROGENA_SOURCES_DATA_SEARCH_H
 
 #include "orogena/core/import_context.h"
+#include "orogena/host/orogena_facts.h"
 #include "platform/dir_list.h"
 
 #ifdef __cplusplus
@@ -26,7 +27,8 @@ extern "C" {
 #endif
 
 #define SEARCH_PATH_SIZE 512
-#define SEARCH_MAX_DEPTH 5 /* the data directory itself is depth 1 */
+/* The data directory itself is depth 1; what a host may rely on is in orogena_facts.h. */
+#define SEARCH_MAX_DEPTH (OROGENA_SEARCH_LEVELS_BELOW + 1)
 
 /* RESULT_OK when found (file_path then holds the full path), RESULT_CANT_FIND when not
  * (file_path unchanged). A folder on the way that exists but cannot be listed (no

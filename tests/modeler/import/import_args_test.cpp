@@ -418,6 +418,18 @@ TEST(ImportScript, ValuesCannotAddActions) {
                           [](const auto &v) { return v.first == "Triangulation"; }),
             0);
   EXPECT_EQ(line_args[static_cast<size_t>(actions[2].line) - 1], "--dir");
+
+  // The actions the import runs are the ones its script text reads back to, line for line,
+  // each tagged with its argument.
+  const std::vector<modeler::Action> built = modeler::import_actions(req);
+  ASSERT_EQ(built.size(), actions.size());
+  for (size_t i = 0; i < built.size(); ++i) {
+    EXPECT_EQ(built[i].kind, actions[i].kind) << i;
+    EXPECT_EQ(built[i].line, actions[i].line) << i;
+    EXPECT_EQ(built[i].words, actions[i].words) << i;
+    EXPECT_EQ(built[i].source, line_args[static_cast<size_t>(built[i].line) - 1]) << i;
+  }
+  EXPECT_EQ(modeler::script_text(built), script);
 }
 
 }  // namespace

@@ -232,6 +232,11 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
       {"--size 6 3 --grid 9000 300 --max-error 5",
        "--grid 9000 300 becomes 720 x 360: the panel takes 10 to 8192 points a side; a grid",
        "imported "},
+      // 2 degrees by 1 30' hold 240 x 180 samples: the texture takes the smaller.
+      {"--size 2 1:30 --grid 40 30 --option 'Output texture=1' --option 'Texture resolution=1024'",
+       "--option 'Texture resolution=1024' becomes 180: a texture finer than the data (240 x 180 "
+       "samples in this area) takes the data's own",
+       "imported 1200 points"},
   };
   for (const auto &c : cases) {
     Result r = import(std::string("--center 8d30mE 46.3 ") + c.args + " --save a.obj");
@@ -243,11 +248,32 @@ TEST_F(ImportOnTile, GridTheCapsChoseIsReported) {
       EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find(c.points), std::string::npos) << c.args << "\n" << r.out;
   }
+  // A one-second area holds no sample: the grid becomes 0 x 0, and the run finds no data.
+  Result tiny = import("--center 8d30mE 46.3 --size 1s 1s --grid 10 10 --save t.obj");
+  EXPECT_EQ(tiny.status, 1) << tiny.err;
+  EXPECT_NE(tiny.err.find("note: --grid 10 10 becomes 0 x 0: a grid finer than the data (0 x 0 "
+                          "samples in this area)"),
+            std::string::npos)
+      << tiny.err;
   // -q: nothing but errors.
   Result quiet = import("--center 8d30mE 46.3 --size 2 1:30 --grid 5 5 -q --save q.obj");
   EXPECT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.out + quiet.err, "");
   EXPECT_TRUE(fs::exists(out_.path() + "/q.obj"));
+}
+
+// The caps are the module's: a build of it whose panel holds at most 256 points a side makes
+// the import say so, and the mesh agree, with no change to the host.
+TEST_F(ImportOnTile, CapsAreLearnedFromTheModuleItLoads) {
+  Result r = import("--module '" + std::string(TEST_BIN_DIR) +
+                    "/orogena_grid256.so' --center 8d30mE 46.3 --size 6 3 --grid 300 200 "
+                    "--save a.obj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("note: --grid 300 200 becomes 256 x 200: the panel takes 10 to 256 points "
+                       "a side\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("imported 51200 points"), std::string::npos) << r.out;
 }
 
 // The print settings reach the saved files: the size and base in millimetres, the heights'

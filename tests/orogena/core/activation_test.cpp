@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "modeler/mesh/host_mesh.h"
 #include "orogena/core/module_state.h"
+#include "orogena/panel/main_panel.h"
 #include "platform/key_state.h"
 #include "test_host.h"
 #include "tests/support/temp_dir.h"
@@ -269,6 +271,17 @@ TEST_F(Activation, TheRunReportsWhatItMadeToAHostThatAsks) {
   EXPECT_FALSE(modeler::mesh_origin(host->host.mesh()).known);
   EXPECT_EQ(access((dir_ + "/t.bpw").c_str(), F_OK), 0);
   EXPECT_EQ(access((dir_ + "/t.prj").c_str(), F_OK), 0);
+  // The caps as the panels applied them, and the texture handed to the host's mesh.
+  const modeler::RunCaps &caps = host->host.last_caps();
+  ASSERT_TRUE(caps.known);
+  EXPECT_EQ(caps.grid_min, GRID_MIN);
+  EXPECT_EQ(caps.grid_max, GRID_MAX);
+  EXPECT_EQ(caps.grid_cols, ctx->grid_cols);
+  EXPECT_EQ(caps.panel_cols, ctx->panel_grid_cols);
+  EXPECT_EQ(caps.texture_size, ctx->texture_size);
+  EXPECT_EQ(caps.panel_texture_size, 16);
+  host->host.end_activation();
+  EXPECT_EQ(modeler::mesh_texture(host->host.mesh()), texture);
 
   fresh_host("/images");
   host->withheld.insert(LWRUNREPORT_GLOBAL);
@@ -277,6 +290,9 @@ TEST_F(Activation, TheRunReportsWhatItMadeToAHostThatAsks) {
   EXPECT_FALSE(host->host.last_report().known);
   EXPECT_EQ(access(texture.c_str(), F_OK), 0);
   EXPECT_EQ(host->front.messages, std::vector<Message>{kNoData});
+  // Without the report the host learns of no texture: the run is as it always was.
+  host->host.end_activation();
+  EXPECT_EQ(modeler::mesh_texture(host->host.mesh()), "");
 }
 
 // A world file that cannot be written is a warning: the texture and the run stand.

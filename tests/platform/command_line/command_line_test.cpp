@@ -59,6 +59,17 @@ class CommandLines : public ::testing::Test {
     fs::create_directories(d + "/loop");
     for (int i = 0; i < 16; ++i)
       fs::create_directory_symlink(".", d + "/loop/self" + std::to_string(i));
+    // A tile four levels down (S/x/p/q), whose folder x a link in the folder listed first
+    // also reaches a level deeper (F/l1/l2): the search re-enters x from nearer and finds it.
+    const std::string t = d + "/relinked";
+    fs::create_directories(t + "/a");
+    fs::create_directories(t + "/b");
+    const std::string first = fs::directory_iterator(t)->path().filename().string();
+    const std::string second = first == "a" ? "b" : "a";
+    fs::create_directories(t + "/" + first + "/l1");
+    fs::create_directory_symlink("../../" + second + "/x", t + "/" + first + "/l1/l2");
+    fs::create_directories(t + "/" + second + "/x/p/q");
+    std::ofstream(t + "/" + second + "/x/p/q/E100N40.DEM") << "";
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -161,6 +172,9 @@ TEST_F(CommandLines, EachWrongLineGetsOneLineNamingItAndItsExitCode) {
        "--dir: no GTOPO30 tile (a name like E100N40.DEM) in 'loop' or up to four folder levels "
        "below it\n",
        ";"},
+      // Found by the search, so the check lets it through to the run (the tile is empty).
+      {"modeler import", "--type gtopo30 --dir relinked" + kArea + " --save x.obj", 1,
+       "no mesh was made"},
       // A width's s is its seconds, never a hemisphere.
       {"modeler import",
        "--type gtopo30 --dir tiles --center 100 30 --size 20s 1 --grid 20 20 --save x.obj "

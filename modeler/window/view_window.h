@@ -1,6 +1,7 @@
 /*
- * mesh_view.h - the host's 3D viewport: the mesh it holds, drawn with OpenGL 3.3 core in an
- * FLTK GL window (Mesa's software renderer where there is no GPU).
+ * view_window.h - the host's 3D viewport (the window; view_mesh.h is the mesh it draws): the
+ * mesh the host holds, drawn with OpenGL 3.3 core in an FLTK GL window (Mesa's software
+ * renderer where there is no GPU).
  *
  * show_mesh() takes the mesh after each run and fits the view to it; the mesh is lit with
  * smooth normals and coloured by its RGB vertex map, else by surface (sea as water), or by
@@ -14,8 +15,8 @@
  *          w wireframe on / off, e next vertical exaggeration (x1, x2, x5, x10), shift-e the
  *          one before; the exaggeration stays through r and from one run to the next
  */
-#ifndef MODELER_WINDOW_MESH_VIEW_H
-#define MODELER_WINDOW_MESH_VIEW_H
+#ifndef MODELER_WINDOW_VIEW_WINDOW_H
+#define MODELER_WINDOW_VIEW_WINDOW_H
 
 #include <FL/Fl_Gl_Window.H>
 

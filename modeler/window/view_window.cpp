@@ -1,5 +1,5 @@
 // The host's 3D viewport.
-#include "modeler/window/mesh_view.h"
+#include "modeler/window/view_window.h"
 
 #include <FL/Fl.H>
 #include <epoxy/gl.h>

@@ -1,0 +1,36 @@
+#include "vistamap/PathUtil.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/paths.h"
+
+std::string StripTrailingBackslash(const std::string &path) {
+  if (!path.empty() && path.back() == PLATFORM_SEP) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string ExtractFolderPart(const std::string &path) {
+  size_t cut = path.find_last_of(PLATFORM_SEP);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ExecutableFolder() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return std::string(".") + PLATFORM_SEP;
+  return ExtractFolderPart(std::string(buffer.data(), static_cast<size_t>(n)));
+}
+
+bool DirectoryExists(const std::string &path) {
+  struct stat st;
+  return stat(path.empty() ? PLATFORM_SEP_STR : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
