@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/executable_path.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MODELER_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -73,16 +75,18 @@ int Module::activate(const LWServerRecord &server, int version, LWGlobalFunc *gl
 
 std::string beside_executable(const std::string &name) {
   char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return name;
-  exe[n] = '\0';
+  if (platform_executable_path(exe, sizeof exe) <= 0) return name;
   std::string dir(exe);
   const size_t slash = dir.rfind('/');
   return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
 }
 
 std::string default_module_path() {
+#ifdef _WIN32
+  return beside_executable("orogena.dll");
+#else
   return beside_executable("orogena.so");
+#endif
 }
 
 }  // namespace modeler

@@ -15,6 +15,9 @@
 
 #include "forms/application.h"
 #include "forms/exceptions.h"
+#include "platform/dir_list.h"
+#include "platform/executable_path.h"
+#include "platform/file_id.h"
 #include "platform/paths.h"
 
 std::string StripTrailingBackslash(const std::string &path) {
@@ -41,7 +44,14 @@ std::string lower_ascii(const std::string &text) {
   return out;
 }
 
+#ifdef _WIN32
+// The Windows C runtime's listing has no entry types: the platform's listing says which
+// entries are folders, and the folder's identity comes from the platform too.
+enum { DT_UNKNOWN = 0, DT_DIR = 4, DT_LNK = 10, DT_REG = 8 };
+using FolderId = std::pair<unsigned long long, unsigned long long>;
+#else
 using FolderId = std::pair<dev_t, ino_t>;
+#endif
 
 struct Walk {
   std::string wanted;  // in lower case
@@ -56,6 +66,25 @@ struct Entry {
 
 // The folder's entries, read whole and the folder closed again before any is looked at: the
 // walk then holds one open folder at any depth, however deep the tree.
+#ifdef _WIN32
+bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entries) {
+  std::string pattern = folder.empty() ? PLATFORM_SEP_STR : folder;
+  FolderId id;
+  if (platform_file_identity(pattern.c_str(), &id.first, &id.second) != 0) return false;
+  if (!walk.walked.insert(id).second) return false;
+  if (pattern.back() != '/' && pattern.back() != '\\') pattern += PLATFORM_SEP;
+  pattern += "*.*";
+  platform_dir_entry entry;
+  platform_find *find = platform_find_first(pattern.c_str(), &entry);
+  for (int more = find != nullptr ? 0 : 1; more == 0; more = platform_find_next(find, &entry)) {
+    if (strcmp(entry.name, ".") == 0 || strcmp(entry.name, "..") == 0) continue;
+    entries.push_back(
+        Entry{entry.name, static_cast<unsigned char>(entry.is_dir != 0 ? DT_DIR : DT_REG)});
+  }
+  platform_find_close(find);
+  return true;
+}
+#else
 bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entries) {
   DIR *dir = opendir(folder.empty() ? PLATFORM_SEP_STR : folder.c_str());
   if (dir == nullptr) return false;
@@ -71,6 +100,7 @@ bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entr
   closedir(dir);
   return fresh;
 }
+#endif
 
 // Depth first, in the order the system lists the entries: a folder met before a matching file
 // is walked before that file is taken.
@@ -125,7 +155,7 @@ std::string ExtractFolderPart(const std::string &path) {
 
 std::string ExecutableFolder() {
   std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  int n = platform_executable_path(buffer.data(), buffer.size());
   if (n <= 0) return std::string(".") + PLATFORM_SEP;
   return ExtractFolderPart(std::string(buffer.data(), static_cast<size_t>(n)));
 }

@@ -1,0 +1,39 @@
+# The tests the Windows build runs under Wine: the unit and integration tests that need nothing
+# only POSIX has. Signals, FIFOs, file-size limits, other users and the Python references stay
+# with the Linux build; so do the tests of what the Windows build leaves out.
+#
+# win_test_folder(NAME LABEL FOLDER [EXCLUDE file.cpp ...] LIBS lib ...): every .cpp of
+# tests/FOLDER but the excluded ones becomes one GoogleTest program, run through Wine.
+function(win_test_folder name label folder)
+  cmake_parse_arguments(arg "" "" "EXCLUDE;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(skip ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/${folder}/${skip})
+  endforeach()
+  add_executable(${name} ${sources} ${win_manifest_rc})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${arg_LIBS})
+  # Paths the tests are given are the build machine's: Wine's Z: drive shows its whole tree.
+  target_compile_definitions(${name} PRIVATE TEST_BIN_DIR="Z:${CMAKE_BINARY_DIR}/bin"
+                                             TEST_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
+  # Listed when the tests run, not when they are built: listing needs Wine, and each listing
+  # would pay a Wine start of its own.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+                       DISCOVERY_TIMEOUT 120)
+endfunction()
+
+add_library(test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/support/files.cpp)
+target_link_libraries(test_support PUBLIC GTest::gtest)
+add_library(test_host STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_host.cpp)
+target_link_libraries(test_host PUBLIC modeler_host)
+target_include_directories(test_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+
+win_test_folder(test_formats unit formats LIBS formats)
+win_test_folder(test_core unit orogena/core LIBS orogena_lib test_support test_host)
+win_test_folder(sources_tests unit orogena/sources LIBS orogena_lib sample_writers test_support)
+win_test_folder(orogena_mesh_tests unit orogena/mesh LIBS orogena_lib host_mesh test_support
+                test_host)
+win_test_folder(panel_tests unit orogena/panel LIBS orogena_lib test_host)
+win_test_folder(tools_tests unit tools LIBS sample_writers test_support)
+win_test_folder(vistamap_test unit vistamap LIBS vistamap_lib sample_writers test_support)
+#win_test_folder(platform_win32_tests unit win32 LIBS platform test_support)
