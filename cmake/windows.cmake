@@ -53,6 +53,9 @@ add_library(platform_core SHARED ${win_platform}/utf16.cpp ${win_platform}/posix
   ${win_platform}/executable_path.cpp)
 set_target_properties(platform_core PROPERTIES OUTPUT_NAME platform PREFIX "")
 target_include_directories(platform_core PUBLIC ${win_platform}/include)
+# Our functions only: nothing of the static runtimes linked into it is exported.
+target_link_options(platform_core PRIVATE
+  "-Wl,--exclude-libs,libpthread.a:libwinpthread.a:libgcc.a:libgcc_eh.a:libstdc++.a:libmingwex.a:libmingw32.a:libmoldname.a")
 # The C code of the readers calls pread and friends: declared for every consumer.
 target_compile_options(platform_core PUBLIC
   "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_io.h")

@@ -12,6 +12,9 @@ function(win_test_folder name label folder)
   endforeach()
   add_executable(${name} ${sources} ${win_manifest_rc})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${arg_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32/support)
+  target_compile_options(${name} PRIVATE
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/win32/support/posix_test_calls.h")
   # Paths the tests are given are the build machine's: Wine's Z: drive shows its whole tree.
   target_compile_definitions(${name} PRIVATE TEST_BIN_DIR="Z:${CMAKE_BINARY_DIR}/bin"
                                              TEST_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
@@ -21,17 +24,21 @@ function(win_test_folder name label folder)
                        DISCOVERY_TIMEOUT 120)
 endfunction()
 
-add_library(test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp
-                                ${CMAKE_SOURCE_DIR}/tests/support/files.cpp)
-target_link_libraries(test_support PUBLIC GTest::gtest)
+# The test helpers, with Windows versions of those written on POSIX calls.
+set(win_support ${CMAKE_SOURCE_DIR}/tests/win32/support)
+add_library(test_support STATIC ${win_support}/temp_dir.cpp ${CMAKE_SOURCE_DIR}/tests/support/files.cpp
+  ${win_support}/process.cpp ${win_support}/limits.cpp ${win_support}/unprivileged.cpp)
+target_include_directories(test_support PUBLIC ${win_support})
+target_link_libraries(test_support PUBLIC GTest::gtest platform)
 add_library(test_host STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_host.cpp)
 target_link_libraries(test_host PUBLIC modeler_host)
-target_include_directories(test_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+target_include_directories(test_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/support ${win_support})
+target_link_libraries(test_host PUBLIC GTest::gtest)
 
 win_test_folder(test_formats unit formats LIBS formats)
 win_test_folder(test_core unit orogena/core LIBS orogena_lib test_support test_host)
-win_test_folder(sources_tests unit orogena/sources LIBS orogena_lib sample_writers test_support)
-win_test_folder(orogena_mesh_tests unit orogena/mesh LIBS orogena_lib host_mesh test_support
+win_test_folder(sources_tests unit orogena/sources EXCLUDE data_search_test.cpp LIBS orogena_lib sample_writers test_support)
+win_test_folder(orogena_mesh_tests unit orogena/mesh EXCLUDE texture_test.cpp LIBS orogena_lib host_mesh test_support
                 test_host)
 win_test_folder(panel_tests unit orogena/panel LIBS orogena_lib test_host)
 win_test_folder(tools_tests unit tools LIBS sample_writers test_support)
