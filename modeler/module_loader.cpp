@@ -25,7 +25,7 @@ std::unique_ptr<Module> Module::load(const std::string &path, std::string *error
     return nullptr;
   };
   // A bare name would be looked up along the library path; the host loads files.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  const std::string file = path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
   void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char *why = dlerror();

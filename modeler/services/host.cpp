@@ -8,6 +8,7 @@
 #include "modeler/services/rasters.h"
 #include "modeler/services/xpanel.h"
 #include "platform/key_state.h"
+#include "platform/paths.h"
 
 namespace modeler {
 
@@ -75,7 +76,7 @@ void Host::end_activation() {
   if (!output_texture_ || texture_path_.empty()) return;
   // Kept absolute: a later save may run from another folder.
   std::string path = texture_path_;
-  if (path[0] != '/') {
+  if (!platform_path_is_absolute(path.c_str())) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
   }

@@ -2,6 +2,26 @@
 # only POSIX has. Signals, FIFOs, file-size limits, other users and the Python references stay
 # with the Linux build; so do the tests of what the Windows build leaves out.
 #
+# Tests of the shared files that set up what Windows has not: FIFOs, a file-size limit, an
+# open-file limit, symbolic links made without privilege (the stand-in CD-ROM drive of the
+# Vistamap tests is one), the mount table, and `nm` on a shared object (the DLL's exports are
+# checked with objdump instead, below).
+set(posix_only_tests
+  ModuleExports.OnlyTheDescriptor
+  Gtopo30Run.TileThatIsAPipeIsToldAndPassedOverWithoutWaiting
+  GsiFile.PipeIsPassedOverSilentlyWithoutWaiting
+  Gtopo30BuildErrors.ATileThatCannotBeOpenedEndsTheBuildWithoutWaiting
+  SaveFile.AFailedWriteSaysWhyAndKeepsTheEarlierFile
+  MainWindow.AFailedSaveKeepsTheFileThatWasThere
+  FindFile.ATreeDeeperThanTheOpenFileLimitIsWalked
+  MainWindow.TheSaveFollowsALinkKeepsThePermissionsAndTakesALongName
+  Gtopo30Build.TheFirstOfTwoSameNamedTilesInTheWalkIsUsed
+  FindFile.SymbolicLinkCyclesEnd
+  GsiBuild.*
+  GsiDiscs.*
+  DriveInfo.*)
+list(JOIN posix_only_tests ":" posix_only_filter)
+
 # win_test_folder(NAME LABEL FOLDER [EXCLUDE file.cpp ...] LIBS lib ...): every .cpp of
 # tests/FOLDER but the excluded ones becomes one GoogleTest program, run through Wine.
 function(win_test_folder name label folder)
@@ -20,8 +40,8 @@ function(win_test_folder name label folder)
                                              TEST_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
   # Listed when the tests run, not when they are built: listing needs Wine, and each listing
   # would pay a Wine start of its own.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
-                       DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${posix_only_filter}"
+                       PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # The test helpers, with Windows versions of those written on POSIX calls.

@@ -242,7 +242,7 @@ int error_status(const std::string &text, const std::string &preview_path) {
 }
 
 std::string absolute(const std::string &path) {
-  if (path.empty() || path[0] == PLATFORM_SEP) return path;
+  if (path.empty() || platform_path_is_absolute(path.c_str())) return path;
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return path;
   return std::string(here) + PLATFORM_SEP + path;

@@ -8,9 +8,9 @@
 #define TESTS_WIN32_POSIX_TEST_CALLS_H
 
 #include <errno.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/resource.h>
 
 #ifdef __cplusplus
 #include <direct.h>
@@ -23,8 +23,12 @@ inline int mkfifo(const char *, int) {
   errno = ENOSYS;
   return -1;
 }
-inline int lstat(const char *path, struct stat *st) { return stat(path, st); }
-inline int mkdir(const char *path, int) { return _mkdir(path); }
+inline int lstat(const char *path, struct stat *st) {
+  return stat(path, st);
+}
+inline int mkdir(const char *path, int) {
+  return _mkdir(path);
+}
 #ifndef S_ISLNK
 #define S_ISLNK(m) 0
 #endif

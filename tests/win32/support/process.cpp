@@ -50,7 +50,8 @@ Command parse(const std::string &text) {
       i = close == std::string::npos ? text.size() : close;
     } else if (ch == '"') {
       for (i++; i < text.size() && text[i] != '"'; i++) {
-        if (text[i] == '\\' && i + 1 < text.size() && std::string("\"\\$`").find(text[i + 1]) != std::string::npos)
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            std::string("\"\\$`").find(text[i + 1]) != std::string::npos)
           i++;
         word += text[i];
       }
@@ -110,8 +111,8 @@ std::wstring wide(const std::string &text) {
 HANDLE open_file(const std::string &path, bool write) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   return CreateFileW(wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                     write ? CREATE_ALWAYS : OPEN_EXISTING, 0, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, write ? CREATE_ALWAYS : OPEN_EXISTING,
+                     0, nullptr);
 }
 
 void drain(HANDLE h, std::string *into) {
