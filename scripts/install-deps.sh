@@ -19,6 +19,7 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
+  mingw-w64 wine64 googletest
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_id.h"
+
 namespace modeler {
 
 namespace {
@@ -30,13 +32,22 @@ std::string upper(std::string s) {
   return s;
 }
 
+/* The folders a walk has been in, by identity: a link back up ends there. */
+using FolderSet = std::set<std::pair<unsigned long long, unsigned long long>>;
+
+bool first_visit(const std::string &folder, FolderSet *seen) {
+  std::pair<unsigned long long, unsigned long long> id;
+  if (platform_file_identity(folder.c_str(), &id.first, &id.second) != 0) return false;
+  return seen->insert(id).second;
+}
+
 /* What a walk found; the first example of each. */
 struct Findings {
   std::string wanted, other, lower_case, too_deep;
   int deep_level = 0;
 };
 
-void walk(const std::string &folder, int level, bool gsi, std::set<std::pair<dev_t, ino_t>> *seen,
+void walk(const std::string &folder, int level, bool gsi, FolderSet *seen,
           Findings *f) {
   DIR *d = opendir(folder.c_str());
   if (d == nullptr) return;
@@ -48,7 +59,7 @@ void walk(const std::string &folder, int level, bool gsi, std::set<std::pair<dev
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (name[0] != '.' && level < k_look_levels && seen->insert({st.st_dev, st.st_ino}).second)
+      if (name[0] != '.' && level < k_look_levels && first_visit(path, seen))
         subfolders.push_back(path);
       continue;
     }
@@ -102,7 +113,8 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
   }
   closedir(d);
 
-  std::set<std::pair<dev_t, ino_t>> seen = {{st.st_dev, st.st_ino}};
+  FolderSet seen;
+  first_visit(dir, &seen);
   Findings f;
   std::string root = dir;
   while (root.size() > 1 && root.back() == '/') root.pop_back();

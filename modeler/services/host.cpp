@@ -79,6 +79,10 @@ void Host::end_activation() {
   if (!platform_path_is_absolute(path.c_str())) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+#ifdef _WIN32
+    for (char &c : path)
+      if (c == '\\') c = '/';  // one separator in the path a material library names
+#endif
   }
   mesh_set_texture(mesh_, path);
 }

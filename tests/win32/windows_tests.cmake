@@ -64,3 +64,15 @@ win_test_folder(panel_tests unit orogena/panel LIBS orogena_lib test_host)
 win_test_folder(tools_tests unit tools LIBS sample_writers test_support)
 win_test_folder(vistamap_test unit vistamap LIBS vistamap_lib sample_writers test_support)
 #win_test_folder(platform_win32_tests unit win32 LIBS platform test_support)
+
+# Checks of the built files, run on the build machine.
+add_test(NAME Windows.ModuleExportsOnlyTheDescriptor
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/check_exports.sh $<TARGET_FILE:orogena>)
+set_tests_properties(Windows.ModuleExportsOnlyTheDescriptor PROPERTIES LABELS integration)
+# Linux and Windows give the same meshes (./test.sh passes the Linux build's bin folder).
+if(OROGENA_LINUX_BIN)
+  add_test(NAME Windows.ImportsMatchTheLinuxBuild
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/compare_imports.sh ${OROGENA_LINUX_BIN}
+                   ${CMAKE_BINARY_DIR}/bin ${WINE64})
+  set_tests_properties(Windows.ImportsMatchTheLinuxBuild PROPERTIES LABELS integration)
+endif()
