@@ -76,3 +76,11 @@ if(OROGENA_LINUX_BIN)
                    ${CMAKE_BINARY_DIR}/bin ${WINE64})
   set_tests_properties(Windows.ImportsMatchTheLinuxBuild PROPERTIES LABELS integration)
 endif()
+
+# The host's integration tests: its services, and `modeler.exe import` end to end.
+win_test_folder(modeler_services_tests integration modeler/services LIBS modeler_host)
+# (import_command_test.cpp sends signals to a child it forks; the Linux and Windows imports are
+# compared end to end below instead.)
+win_test_folder(import_tests integration modeler/import EXCLUDE import_command_test.cpp
+                LIBS import_command sample_writers test_support)
+add_dependencies(import_tests modeler orogena)
