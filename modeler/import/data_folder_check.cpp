@@ -47,8 +47,7 @@ struct Findings {
   int deep_level = 0;
 };
 
-void walk(const std::string &folder, int level, bool gsi, FolderSet *seen,
-          Findings *f) {
+void walk(const std::string &folder, int level, bool gsi, FolderSet *seen, Findings *f) {
   DIR *d = opendir(folder.c_str());
   if (d == nullptr) return;
   std::vector<std::string> subfolders;

@@ -37,10 +37,22 @@ int system_mount_root(const char *path, char *root, size_t size) {
   return platform_utf8_from_utf16(volume, root, size);
 }
 
+// Only a volume's root has a drive kind; every other folder is "no root" (some implementations
+// of GetDriveTypeW answer for the drive that holds any folder).
 int system_drive_type(const char *root) {
   wchar_t *wide = root_with_separator(root);
   if (wide == nullptr) return PLATFORM_DRIVE_UNKNOWN;
-  UINT type = GetDriveTypeW(wide);
+  wchar_t volume[MAX_PATH + 1];
+  UINT type = DRIVE_NO_ROOT_DIR;
+  if (GetVolumePathNameW(wide, volume, MAX_PATH + 1) && lstrcmpiW(volume, wide) == 0) {
+    type = GetDriveTypeW(wide);
+  } else {
+    // Forward slashes: compare the folder as Windows spells it.
+    for (wchar_t *p = wide; *p != L'\0'; p++)
+      if (*p == L'/') *p = L'\\';
+    if (GetVolumePathNameW(wide, volume, MAX_PATH + 1) && lstrcmpiW(volume, wide) == 0)
+      type = GetDriveTypeW(wide);
+  }
   free(wide);
   return static_cast<int>(type);
 }

@@ -109,6 +109,11 @@ int platform_replace_begin(PlatformReplace *file, const char *path) {
     free(wide);
     return fail_with(file, INVALID_HANDLE_VALUE, EISDIR);
   }
+  // Read-only is the user's word, whatever rights the account has.
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    free(wide);
+    return fail_with(file, INVALID_HANDLE_VALUE, EACCES);
+  }
   // A file the user may not write is not replaced; a device (NUL, CON) is written as it is.
   HANDLE probe = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
@@ -204,11 +209,13 @@ static int put_in_place(const char *staged, const char *target) {
   int err = 0;
   if (from == nullptr || to == nullptr) {
     err = EILSEQ;
-  } else if (GetFileAttributesW(to) != INVALID_FILE_ATTRIBUTES) {
-    // The old file's attributes, security and short name go to the new bytes.
+  } else if (DWORD kept = GetFileAttributesW(to); kept != INVALID_FILE_ATTRIBUTES) {
+    // The old file's security and short name go to the new bytes with ReplaceFileW; its
+    // attributes are put back after, as not every implementation carries them over.
     if (!ReplaceFileW(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) &&
         !MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       err = platform_errno_from_last_error();
+    if (err == 0) SetFileAttributesW(to, kept);
   } else if (!MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = platform_errno_from_last_error();
   }

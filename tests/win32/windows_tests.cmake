@@ -63,7 +63,8 @@ win_test_folder(orogena_mesh_tests unit orogena/mesh EXCLUDE texture_test.cpp LI
 win_test_folder(panel_tests unit orogena/panel LIBS orogena_lib test_host)
 win_test_folder(tools_tests unit tools LIBS sample_writers test_support)
 win_test_folder(vistamap_test unit vistamap LIBS vistamap_lib sample_writers test_support)
-#win_test_folder(platform_win32_tests unit win32 LIBS platform test_support)
+win_test_folder(platform_win32_tests integration win32 LIBS platform sample_writers test_support)
+add_dependencies(platform_win32_tests modeler orogena)
 
 # Checks of the built files, run on the build machine.
 add_test(NAME Windows.ModuleExportsOnlyTheDescriptor
