@@ -32,6 +32,32 @@ extern "C" ssize_t pread(int fd, void *buf, size_t count, off_t offset) {
   return static_cast<ssize_t>(got);
 }
 
+extern "C" int platform_win32_stat(const char *path, struct _stat64 *st) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  size_t n = strlen(path);
+  // Separators after the name go; a root ("/", "C:/") keeps its own.
+  size_t keep = n;
+  while (keep > 1 && (path[keep - 1] == '/' || path[keep - 1] == '\\') &&
+         !(keep == 3 && path[1] == ':'))
+    keep--;
+  if (keep == n) return (_stat64)(path, st);
+  char *name = static_cast<char *>(malloc(keep + 1));
+  if (name == nullptr) {
+    errno = ENOMEM;
+    return -1;
+  }
+  memcpy(name, path, keep);
+  name[keep] = '\0';
+  int rc = (_stat64)(name, st);
+  const int err = errno;
+  free(name);
+  errno = err;
+  return rc;
+}
+
 extern "C" void *mmap(void *, size_t length, int, int flags, int, off_t) {
   if ((flags & MAP_ANONYMOUS) == 0 || length == 0) {
     errno = EINVAL;

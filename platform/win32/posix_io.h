@@ -10,11 +10,18 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* stat as POSIX has it: the C runtime's refuses a folder named with a trailing separator
+ * ("C:/data/"), which is how the shared code names folders. `stat` is the runtime's macro for
+ * _stat64; the call (not the struct) goes through here. */
+int platform_win32_stat(const char *path, struct _stat64 *st);
+#define _stat64(path, st) platform_win32_stat(path, st)
 
 /* Reads at an offset, as POSIX pread: the file position is of no concern to the callers. */
 ssize_t pread(int fd, void *buf, size_t count, off_t offset);

@@ -56,4 +56,15 @@ for entry in "${imports[@]}"; do
     done
   done
 done
+# The preview maps of Vistamap's batch driver.
+"$linux/vistamap-batch" --folder "$work/data/gtopo30" --type "USGS DEM" \
+  --output "$work/linux/preview.raw" -q
+"$wine" "$windows/vistamap-batch.exe" --folder "$work/data/gtopo30" --type "USGS DEM" \
+  --output "$work/windows/preview.raw" -q
+if cmp "$work/linux/preview.raw" "$work/windows/preview.raw"; then
+  echo "same preview.raw"
+else
+  echo "FAIL the GTOPO30 preview differs"
+  failed=1
+fi
 exit $failed

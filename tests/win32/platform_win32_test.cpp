@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -114,6 +115,13 @@ TEST(WindowsFiles, OnlyADiskFileOpensAsData) {
     errno = 0;
     EXPECT_EQ(platform_open_regular(c.path.c_str()), -1) << c.path;
     EXPECT_EQ(errno, c.err) << c.path;
+  }
+
+  // A folder named with its trailing separator, as the shared code names folders.
+  for (const std::string &name : {folder + "/", folder + "//", std::string("C:/")}) {
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
   }
 
   // The same folder by two spellings is one folder.

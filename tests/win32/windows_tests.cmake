@@ -76,6 +76,14 @@ if(OROGENA_LINUX_BIN)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/compare_imports.sh ${OROGENA_LINUX_BIN}
                    ${CMAKE_BINARY_DIR}/bin ${WINE64})
   set_tests_properties(Windows.ImportsMatchTheLinuxBuild PROPERTIES LABELS integration)
+  # vistamap.exe in real windows on the run's X display, driven with real X input events.
+  if(TARGET vistamap)
+    add_test(NAME Windows.VistamapWindowsBuildAGtopo30PreviewByRealClicks
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/vistamap_gui.sh ${OROGENA_LINUX_BIN}
+                     ${CMAKE_BINARY_DIR}/bin ${WINE64})
+    set_tests_properties(Windows.VistamapWindowsBuildAGtopo30PreviewByRealClicks PROPERTIES
+                         LABELS gui RESOURCE_LOCK x_display)
+  endif()
 endif()
 
 # The host's integration tests: its services, and `modeler.exe import` end to end.
