@@ -82,11 +82,7 @@ std::string beside_executable(const std::string &name) {
 }
 
 std::string default_module_path() {
-#ifdef _WIN32
-  return beside_executable("orogena.dll");
-#else
-  return beside_executable("orogena.so");
-#endif
+  return beside_executable(MODELER_MODULE_FILE);
 }
 
 }  // namespace modeler

@@ -9,6 +9,7 @@
 #include "modeler/mesh/mesh_look.h"
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
+#include "platform/paths.h"
 
 namespace modeler {
 
@@ -53,7 +54,7 @@ std::vector<std::string> material_names(const HostMesh &mesh) {
 
 // "dir/name.obj" -> "name.mtl" (white space in the name would end the mtllib statement).
 std::string mtl_file_name(const std::string &obj_path) {
-  std::string::size_type slash = obj_path.rfind('/');
+  std::string::size_type slash = obj_path.find_last_of(PLATFORM_SEPS);
   std::string name = slash == std::string::npos ? obj_path : obj_path.substr(slash + 1);
   std::string::size_type dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
@@ -63,7 +64,7 @@ std::string mtl_file_name(const std::string &obj_path) {
 }
 
 std::string folder_of(const std::string &path) {
-  std::string::size_type slash = path.rfind('/');
+  std::string::size_type slash = path.find_last_of(PLATFORM_SEPS);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

@@ -25,7 +25,10 @@ for entry in "${imports[@]}"; do
     [ "$mode" = geocentric ] && ext=glb
     name="$type-$mode"
     run() {  # HOST OUTPUT-FOLDER
-      (cd "$2" && "${@:3}" import --type "$type" --dir "$dir" --center $center --size $size \
+      local folder=$dir
+      # Windows gets the GSI folder as Windows spells it: a drive and backslashes.
+      [ "$1" = windows ] && [ "$type" = gsi ] && folder="Z:${dir//\//\\}\\"
+      (cd "$2" && "${@:3}" import --type "$type" --dir "$folder" --center $center --size $size \
         --grid $grid --mode "$mode" --option "Output vertex color=1" \
         --option "Output texture=1" --option "Texture File=$name.bmp" \
         --option "Texture resolution=256" --save "$name.$ext" -q)

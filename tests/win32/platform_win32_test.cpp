@@ -290,4 +290,15 @@ TEST(WindowsHost, ATexturePathLongerThanTheFieldIsRefusedWithAMessage) {
   EXPECT_NE(read_file(dir.path() + "/" + kData + "/out.obj").find("\nf "), std::string::npos);
 }
 
+TEST(WindowsHost, EveryHelpSaysWhatTheWindowsBuildLeavesOut) {
+  for (const char *program : {"modeler --help", "modeler import --help", "vistamap-batch --help"}) {
+    const test_support::ProcessResult r =
+        test_support::run_process(std::string(TEST_BIN_DIR) + "/" + program);
+    EXPECT_EQ(r.status, 0) << program << r.err;
+    EXPECT_NE(r.out.find("This Windows build has no windowed host, no 3MF output"),
+              std::string::npos)
+        << program;
+  }
+}
+
 }  // namespace
