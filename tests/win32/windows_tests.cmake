@@ -76,6 +76,11 @@ if(OROGENA_LINUX_BIN)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/compare_imports.sh ${OROGENA_LINUX_BIN}
                    ${CMAKE_BINARY_DIR}/bin ${WINE64})
   set_tests_properties(Windows.ImportsMatchTheLinuxBuild PROPERTIES LABELS integration)
+  add_test(NAME Windows.GsiDiscsInCdromDrivesMatchTheLinuxPreview
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/gsi_discs.sh ${OROGENA_LINUX_BIN}
+                   ${CMAKE_BINARY_DIR}/bin ${WINE64})
+  set_tests_properties(Windows.GsiDiscsInCdromDrivesMatchTheLinuxPreview PROPERTIES
+                       LABELS integration)
   # vistamap.exe in real windows on the run's X display, driven with real X input events.
   if(TARGET vistamap)
     add_test(NAME Windows.VistamapWindowsBuildAGtopo30PreviewByRealClicks
