@@ -82,6 +82,36 @@ n=$(colours "318x206+$mx+$my")
 colours "265x20+$((mx + 16))+$((my + 24))" >/dev/null
 [ "$(share_of x 'srgb(255,255,255)')" -ge 500 ] || fail "the Data Folder edit is not drawn"
 
+# The system's dialogs behind the two "..." buttons: each opens, and Esc closes it again.
+dialog() {  # X Y TITLE
+  local id= attempt
+  # A click that lands while the window is taking the focus back from a dialog only
+  # activates it: clicked again after a while.
+  for attempt in 1 2 3; do
+    click "$1" "$2"
+    for _ in $(seq 100); do
+      id=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -1) && [ -n "$id" ] && break
+      sleep 0.1
+    done
+    [ -n "$id" ] && break
+  done
+  if [ -z "$id" ]; then
+    [ -n "$shots" ] && import -window root "$shots/vistamap-no-dialog.png"
+    fail "no '$3' dialog"
+  fi
+  sleep 0.5
+  [ -n "$shots" ] && import -window "$id" "$shots/vistamap-$(echo "$3" | tr ' ' -).png"
+  # One Esc only: a second one would reach the main window, whose Esc is Quit.
+  xdotool key --window "$id" Escape
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$3\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the '$3' dialog did not close"
+}
+dialog $((mx + 298)) $((my + 34)) "Browse for Folder"
+dialog $((mx + 298)) $((my + 82)) "Save As"
+
 type_into $((mx + 16 + 130)) $((my + 24 + 10)) "$(winpath "$work/data/gtopo30")"
 # The output's folder; the data type then names the file in it (DEMPrev_GTOPO30.raw).
 type_into $((mx + 16 + 130)) $((my + 72 + 10)) "$(winpath "$work/out/x.raw")"
