@@ -9,6 +9,7 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
   libcli11-dev
+  mingw-w64 wine64 googletest
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
   chromium
   admesh
@@ -19,7 +20,6 @@ packages=(
   libepoxy-dev
   libglm-dev
   fonts-dejavu-extra
-  mingw-w64 wine64 googletest
 )
 # Node may come from elsewhere than Debian; Debian's npm only where there is none.
 command -v npm >/dev/null || packages+=(npm)
