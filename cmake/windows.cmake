@@ -96,11 +96,9 @@ target_link_options(orogena PRIVATE -Wl,--no-undefined -Wl,--exclude-all-symbols
 
 # ---- the host stand-in (batch front only) ---------------------------------------------------
 file(GLOB host_mesh_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modeler/mesh/*.cpp)
-file(GLOB host_mesh_library_writers ${CMAKE_SOURCE_DIR}/modeler/mesh/*3mf*.cpp)
-if(host_mesh_library_writers)
-  list(REMOVE_ITEM host_mesh_sources ${host_mesh_library_writers})
-endif()
 add_library(host_mesh STATIC ${host_mesh_sources} ${CMAKE_SOURCE_DIR}/modeler/mesh/win32/stb_impl.c)
+# No lib3mf for Windows: the writers save no .3mf, and say so.
+target_compile_definitions(host_mesh PRIVATE HOST_MESH_WITHOUT_3MF)
 target_include_directories(host_mesh PRIVATE ${win_host_include}/stb)
 target_include_directories(host_mesh SYSTEM PUBLIC ${win_host_include})
 set_source_files_properties(${CMAKE_SOURCE_DIR}/modeler/mesh/tinygltf_impl.cpp
