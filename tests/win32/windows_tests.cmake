@@ -19,7 +19,10 @@ set(posix_only_tests
   FindFile.SymbolicLinkCyclesEnd
   GsiBuild.*
   GsiDiscs.*
-  DriveInfo.*)
+  DriveInfo.*
+  # Python references (pyproj) judge these; there is no Python for Windows here.
+  LocalPoints.GroundDistancesEqualTheGeodesicsOfTheEllipsoid
+  LocalPoints.PositionsArePROJsForTheProjectionNamed)
 list(JOIN posix_only_tests ":" posix_only_filter)
 
 # win_test_folder(NAME LABEL FOLDER [EXCLUDE file.cpp ...] LIBS lib ...): every .cpp of
