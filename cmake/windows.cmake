@@ -20,7 +20,7 @@ add_compile_definitions(_FILE_OFFSET_BITS=64 __USE_MINGW_ANSI_STDIO=1 UNICODE _U
 # folders are put on the include path (never /usr/include itself, whose C library is glibc's).
 set(win_host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${win_host_include})
-foreach(entry CLI nlohmann tiny_gltf.h stb)
+foreach(entry CLI nlohmann tiny_gltf.h stb tiny_obj_loader.h)
   if(NOT EXISTS ${win_host_include}/${entry})
     file(CREATE_LINK /usr/include/${entry} ${win_host_include}/${entry} SYMBOLIC)
   endif()

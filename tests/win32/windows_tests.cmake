@@ -12,6 +12,9 @@ set(posix_only_tests
   GsiFile.PipeIsPassedOverSilentlyWithoutWaiting
   Gtopo30BuildErrors.ATileThatCannotBeOpenedEndsTheBuildWithoutWaiting
   SaveFile.AFailedWriteSaysWhyAndKeepsTheEarlierFile
+  MeshFiles.AFailureOnTheMaterialLibraryKeepsTheOldPair
+  HostMeshSave.AFailedSaveLeavesTheEarlierFileWhole
+  HostMeshSave.ALinkIsSavedThrough
   MainWindow.AFailedSaveKeepsTheFileThatWasThere
   FindFile.ATreeDeeperThanTheOpenFileLimitIsWalked
   MainWindow.TheSaveFollowsALinkKeepsThePermissionsAndTakesALongName
@@ -101,3 +104,10 @@ win_test_folder(modeler_services_tests integration modeler/services LIBS modeler
 win_test_folder(import_tests integration modeler/import EXCLUDE import_command_test.cpp
                 LIBS import_command sample_writers test_support)
 add_dependencies(import_tests modeler orogena)
+
+# The host's mesh writers, their files read back with tinyobjloader and tinygltf.
+add_library(win_tinyobj STATIC ${win_support}/tinyobj_impl.cpp)
+target_compile_definitions(win_tinyobj PUBLIC TINYOBJLOADER_USE_DOUBLE)
+target_include_directories(win_tinyobj SYSTEM PUBLIC ${win_host_include})
+win_test_folder(mesh_tests unit modeler/mesh LIBS orogena_lib host_mesh test_support win_tinyobj)
+target_include_directories(mesh_tests PRIVATE ${win_host_include}/stb)
