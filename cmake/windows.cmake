@@ -35,7 +35,9 @@ add_library(nlohmann_json::nlohmann_json ALIAS win_json)
 # Every program reads and writes paths in UTF-8: its manifest makes UTF-8 the process's
 # code page, so the C runtime's narrow calls take UTF-8 too; the platform layer converts to
 # UTF-16 itself at each call it makes.
-set(win_manifest_rc ${CMAKE_SOURCE_DIR}/platform/win32/utf8_manifest.rc)
+# Each program also carries binary_stdio.c: its standard streams write LF as on Linux.
+set(win_program_sources ${CMAKE_SOURCE_DIR}/platform/win32/utf8_manifest.rc
+                    ${CMAKE_SOURCE_DIR}/platform/win32/binary_stdio.c)
 
 # Tests run under Wine (CMAKE_CROSSCOMPILING_EMULATOR); one prefix for the whole run.
 enable_testing()
@@ -118,7 +120,7 @@ add_library(import_command STATIC ${import_sources})
 target_link_libraries(import_command PUBLIC modeler_host)
 
 add_executable(modeler ${CMAKE_SOURCE_DIR}/modeler/main.cpp
-  ${CMAKE_SOURCE_DIR}/modeler/win32/window_loader.cpp ${win_manifest_rc})
+  ${CMAKE_SOURCE_DIR}/modeler/win32/window_loader.cpp ${win_program_sources})
 target_link_libraries(modeler PRIVATE modeler_host import_command)
 add_dependencies(modeler orogena)
 
@@ -139,13 +141,13 @@ add_library(vistamap_lib STATIC
 target_link_libraries(vistamap_lib PUBLIC forms formats platform)
 
 add_executable(vistamap-batch ${CMAKE_SOURCE_DIR}/vistamap/batch/vistamap_batch.cpp
-                              ${win_manifest_rc})
+                              ${win_program_sources})
 target_link_libraries(vistamap-batch PRIVATE vistamap_lib platform_cli)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/forms/win32_backend.cpp)
   add_library(forms_win32 STATIC ${CMAKE_SOURCE_DIR}/forms/win32_backend.cpp)
   target_link_libraries(forms_win32 PUBLIC forms comctl32 comdlg32 ole32 shell32 gdi32)
-  add_executable(vistamap WIN32 ${CMAKE_SOURCE_DIR}/vistamap/win32/main.cpp ${win_manifest_rc})
+  add_executable(vistamap WIN32 ${CMAKE_SOURCE_DIR}/vistamap/win32/main.cpp ${win_program_sources})
   target_link_libraries(vistamap PRIVATE vistamap_lib forms_win32)
 endif()
 
