@@ -3,9 +3,9 @@
 # with the Linux build; so do the tests of what the Windows build leaves out.
 #
 # Tests of the shared files that set up what Windows has not: FIFOs, a file-size limit, an
-# open-file limit, symbolic links made without privilege (the stand-in CD-ROM drive of the
-# Vistamap tests is one), the mount table, and `nm` on a shared object (the DLL's exports are
-# checked with objdump instead, below).
+# address-space limit, an open-file limit, symbolic links made without privilege (the stand-in
+# CD-ROM drive of the Vistamap tests is one), the mount table, and `nm` on a shared object (the
+# DLL's exports are checked with objdump instead, below).
 set(posix_only_tests
   ModuleExports.OnlyTheDescriptor
   Gtopo30Run.TileThatIsAPipeIsToldAndPassedOverWithoutWaiting
@@ -23,6 +23,10 @@ set(posix_only_tests
   GsiBuild.*
   GsiDiscs.*
   DriveInfo.*
+  MeshBatch.CappedGridBeyondMemoryFailsBeforeAnythingIsAllocated
+  VistamapBatch.GsiDiscsAreAnsweredInTurn
+  # Saves over a file the test itself still holds open, which Windows does not let replace.
+  MeshBatch.ImportSavedAsAPrintableStl
   # Python references (pyproj) judge these; there is no Python for Windows here.
   LocalPoints.GroundDistancesEqualTheGeodesicsOfTheEllipsoid
   LocalPoints.PositionsArePROJsForTheProjectionNamed)
@@ -126,3 +130,17 @@ win_test_module(test_module)
 win_test_module(test_module_badsync TEST_MODULE_SYNC=0x12345678u)
 win_test_module(test_module_noserver TEST_MODULE_NO_SERVER=1)
 add_dependencies(modeler_batch_tests modeler orogena)
+
+# Every program's command line, the panels through the batch host, the saved meshes of whole
+# imports, and Vistamap's batch driver.
+win_test_folder(cli_tests integration platform/command_line LIBS test_support)
+add_dependencies(cli_tests modeler orogena vistamap-batch)
+win_test_folder(panel_batch_tests integration orogena/panel/batch LIBS test_support)
+add_dependencies(panel_batch_tests modeler orogena)
+win_test_folder(mesh_batch_tests integration modeler/mesh/batch LIBS sample_writers test_support
+                win_tinyobj host_mesh)
+target_include_directories(mesh_batch_tests PRIVATE ${win_host_include}/stb)
+add_dependencies(mesh_batch_tests modeler orogena)
+win_test_folder(vistamap_batch_test integration vistamap/batch LIBS vistamap_lib sample_writers
+                test_support)
+add_dependencies(vistamap_batch_test vistamap-batch)
