@@ -26,6 +26,8 @@ echo "== Windows tests (Wine)"
 wine_home=$(mktemp -d)
 export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Its processes go: started again inside the test run, they take the run's display.
+/usr/lib/wine/wineserver -k || true
 run_ctest build-win
 /usr/lib/wine/wineserver -k || true
 rm -rf "$wine_home"

@@ -21,6 +21,10 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL $*"
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "  a window '$(xdotool getwindowname "$id")' $(xdotool getwindowgeometry "$id" | tail -1)"
+  done
   exit 1
 }
 

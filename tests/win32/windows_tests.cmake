@@ -96,8 +96,10 @@ if(OROGENA_LINUX_BIN)
     add_test(NAME Windows.VistamapWindowsBuildAGtopo30PreviewByRealClicks
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win32/vistamap_gui.sh ${OROGENA_LINUX_BIN}
                      ${CMAKE_BINARY_DIR}/bin ${WINE64})
+    # Alone: the Wine programs of other tests would share its display and its Wine server
+    # while it waits for its windows.
     set_tests_properties(Windows.VistamapWindowsBuildAGtopo30PreviewByRealClicks PROPERTIES
-                         LABELS gui RESOURCE_LOCK x_display)
+                         LABELS gui RESOURCE_LOCK x_display RUN_SERIAL TRUE)
   endif()
 endif()
 
