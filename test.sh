@@ -22,15 +22,15 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
   -DOROGENA_LINUX_BIN="$PWD/build/bin" >/dev/null
 cmake --build build-win -j"$jobs"
 echo "== Windows tests (Wine)"
-# One Wine prefix for the run, made once before the tests: each test's Wine start is then quick.
-wine_home=$(mktemp -d)
-export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all
+# One Wine prefix for the run (in the build folder), made afresh once before the tests: each
+# test's Wine start is then quick.
+export WINEPREFIX="$PWD/build-win/wine-prefix" WINEDEBUG=-all
+rm -rf "$WINEPREFIX"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 # Its processes go: started again inside the test run, they take the run's display.
 /usr/lib/wine/wineserver -k || true
 run_ctest build-win
 /usr/lib/wine/wineserver -k || true
-rm -rf "$wine_home"
 unset WINEPREFIX
 
 echo "== build with sanitizers"
