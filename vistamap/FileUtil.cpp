@@ -21,7 +21,8 @@
 #include "platform/paths.h"
 
 std::string StripTrailingBackslash(const std::string &path) {
-  if (!path.empty() && path.back() == PLATFORM_SEP) return path.substr(0, path.size() - 1);
+  if (!path.empty() && strchr(PLATFORM_SEPS, path.back()) != nullptr)
+    return path.substr(0, path.size() - 1);
   return path;
 }
 
@@ -149,7 +150,7 @@ std::string LowerASCII(const std::string &text) {
 }
 
 std::string ExtractFolderPart(const std::string &path) {
-  size_t cut = path.find_last_of(PLATFORM_SEP);
+  size_t cut = path.find_last_of(PLATFORM_SEPS);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 

@@ -117,8 +117,9 @@ dialog $((mx + 298)) $((my + 34)) "Browse for Folder"
 dialog $((mx + 298)) $((my + 82)) "Save As"
 
 type_into $((mx + 16 + 130)) $((my + 24 + 10)) "$(winpath "$work/data/gtopo30")"
-# The output's folder; the data type then names the file in it (DEMPrev_GTOPO30.raw).
-type_into $((mx + 16 + 130)) $((my + 72 + 10)) "$(winpath "$work/out/x.raw")"
+# The output's folder, as Windows spells it; the data type then names the file in it
+# (DEMPrev_GTOPO30.raw).
+type_into $((mx + 16 + 130)) $((my + 72 + 10)) "$(winpath "$work/out/x.raw" | tr / '\\')"
 mkdir -p "$work/out"
 click $((mx + 168 + 8)) $((my + 120 + 8)) # USGS DEM
 [ -n "$shots" ] && import -window root -crop "318x206+$mx+$my" +repage "$shots/vistamap-typed.png"
