@@ -17,6 +17,22 @@ cmake --build build -j"$jobs"
 echo "== tests"
 run_ctest build
 
+echo "== Windows build (mingw-w64)"
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOROGENA_LINUX_BIN="$PWD/build/bin" >/dev/null
+cmake --build build-win -j"$jobs"
+echo "== Windows tests (Wine)"
+# One Wine prefix for the run (in the build folder), made afresh once before the tests: each
+# test's Wine start is then quick.
+export WINEPREFIX="$PWD/build-win/wine-prefix" WINEDEBUG=-all
+rm -rf "$WINEPREFIX"
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Its processes go: started again inside the test run, they take the run's display.
+/usr/lib/wine/wineserver -k || true
+run_ctest build-win
+/usr/lib/wine/wineserver -k || true
+unset WINEPREFIX
+
 echo "== build with sanitizers"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOROGENA_SANITIZE=ON -DOROGENA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

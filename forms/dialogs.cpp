@@ -38,7 +38,7 @@ void ShowMessage(const std::string &message) {
 
 std::string TSaveDialog::Complete(const std::string &typed) const {
   std::string path = typed;
-  if (!path.empty() && path[0] != PLATFORM_SEP && !InitialDir.empty()) {
+  if (!path.empty() && !platform_path_is_absolute(path.c_str()) && !InitialDir.empty()) {
     std::string dir = InitialDir;
     if (dir.back() != PLATFORM_SEP) dir += PLATFORM_SEP;
     path = dir + path;

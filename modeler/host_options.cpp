@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/module_loader.h"
 #include "platform/command_line.h"
 
 namespace modeler {
@@ -179,7 +180,7 @@ bool parse_host_options(int argc, char **argv, HostOptions *options,
       ->type_name("DIR")
       ->check(command_line::not_empty());
   app.add_option("--module", options->module_path,
-                 "The plug-in module to load (default: orogena.so beside modeler)")
+                 "The plug-in module to load (default: " MODELER_MODULE_FILE " beside modeler)")
       ->type_name("PATH")
       ->check(command_line::not_empty());
   app.add_option("--withhold", options->withheld_services,

@@ -43,7 +43,12 @@ std::unique_ptr<Host> start_host(Front &front, const HostOptions &options) {
 
 std::string working_directory() {
   char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
+  std::string folder = getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
+#ifdef _WIN32
+  for (char &c : folder)
+    if (c == '\\') c = '/';  // one separator in the paths the host hands on
+#endif
+  return folder;
 }
 
 }  // namespace modeler

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/executable_path.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MODELER_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -24,7 +26,7 @@ std::unique_ptr<Module> Module::load(const std::string &path, std::string *error
     return nullptr;
   };
   // A bare name would be looked up along the library path; the host loads files.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  const std::string file = path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
   // The loader's plain open would wait for ever on a FIFO; only a regular file is a module.
   struct stat st;
   if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -78,16 +80,14 @@ int Module::activate(const LWServerRecord &server, int version, LWGlobalFunc *gl
 
 std::string beside_executable(const std::string &name) {
   char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return name;
-  exe[n] = '\0';
+  if (platform_executable_path(exe, sizeof exe) <= 0) return name;
   std::string dir(exe);
   const size_t slash = dir.rfind('/');
   return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
 }
 
 std::string default_module_path() {
-  return beside_executable("orogena.so");
+  return beside_executable(MODELER_MODULE_FILE);
 }
 
 }  // namespace modeler

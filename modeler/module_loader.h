@@ -19,6 +19,13 @@
 
 #include "orogena/host/lw_host.h"
 
+// The module's file name beside the host.
+#ifdef _WIN32
+#define MODELER_MODULE_FILE "orogena.dll"
+#else
+#define MODELER_MODULE_FILE "orogena.so"
+#endif
+
 namespace modeler {
 
 class Module {

@@ -125,6 +125,12 @@ std::string exit_codes_help() {
   };
   std::string text = "Exit codes:\n";
   for (const auto &c : codes) text += "  " + std::to_string(c.code) + "  " + c.meaning + "\n";
+#ifdef _WIN32
+  text +=
+      "\nThis Windows build has no windowed host, no 3MF output, no GDAL raster data type (nor\n"
+      "Vistamap's radio button for it) and reads no ISO disc images: Debian has no Windows\n"
+      "builds of FLTK, lib3mf, GDAL, PROJ or libcdio.\n";
+#endif
   return text;
 }
 

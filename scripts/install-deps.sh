@@ -9,6 +9,7 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev
   libnetcdf-dev ferret-datasets
   libcli11-dev
+  mingw-w64 wine64 googletest
   xvfb xauth xfonts-base fonts-dejavu-core xdotool imagemagick x11-apps gdal-bin
   chromium
   admesh

@@ -8,12 +8,21 @@
 #include <utility>
 
 #include "forms/application.h"
+#include "platform/dir_list.h"
+#include "platform/file_id.h"
 #include "platform/paths.h"
 #include "vistamap/TextUtil.h"
 
 namespace {
 
+#ifdef _WIN32
+// The Windows C runtime's listing has no entry types: the platform's listing says which
+// entries are folders, and the folder's identity comes from the platform too.
+enum { DT_UNKNOWN = 0, DT_DIR = 4, DT_LNK = 10, DT_REG = 8 };
+using FolderId = std::pair<unsigned long long, unsigned long long>;
+#else
 using FolderId = std::pair<dev_t, ino_t>;
+#endif
 
 struct Walk {
   std::string wanted;  // in lower case
@@ -28,6 +37,25 @@ struct Entry {
 
 // The folder's entries, read whole and the folder closed again before any is looked at: the
 // walk then holds one open folder at any depth, however deep the tree.
+#ifdef _WIN32
+bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entries) {
+  std::string pattern = folder.empty() ? PLATFORM_SEP_STR : folder;
+  FolderId id;
+  if (platform_file_identity(pattern.c_str(), &id.first, &id.second) != 0) return false;
+  if (!walk.walked.insert(id).second) return false;
+  if (pattern.back() != '/' && pattern.back() != '\\') pattern += PLATFORM_SEP;
+  pattern += "*.*";
+  platform_dir_entry entry;
+  platform_find *find = platform_find_first(pattern.c_str(), &entry);
+  for (int more = find != nullptr ? 0 : 1; more == 0; more = platform_find_next(find, &entry)) {
+    if (strcmp(entry.name, ".") == 0 || strcmp(entry.name, "..") == 0) continue;
+    entries.push_back(
+        Entry{entry.name, static_cast<unsigned char>(entry.is_dir != 0 ? DT_DIR : DT_REG)});
+  }
+  platform_find_close(find);
+  return true;
+}
+#else
 bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entries) {
   DIR *dir = opendir(folder.empty() ? PLATFORM_SEP_STR : folder.c_str());
   if (dir == nullptr) return false;
@@ -43,6 +71,7 @@ bool list_folder(const std::string &folder, Walk &walk, std::vector<Entry> &entr
   closedir(dir);
   return fresh;
 }
+#endif
 
 // Depth first, in the order the system lists the entries: a folder met before a matching file
 // is walked before that file is taken.

@@ -14,6 +14,7 @@
 #include "formats/gsi_mesh.h"
 #include "formats/gtopo30_world.h"
 #include "orogena/host/orogena_facts.h"
+#include "platform/file_id.h"
 
 namespace modeler {
 
@@ -47,13 +48,15 @@ struct Findings {
   int deep_level = 0;
 };
 
-// Folders entered, with the nearest level each was entered from.
-using Seen = std::map<std::pair<dev_t, ino_t>, int>;
+// Folders entered, by identity (a link back up names the same folder), with the nearest
+// level each was entered from.
+using Seen = std::map<std::pair<unsigned long long, unsigned long long>, int>;
 
 /* Records the folder at `level`; false when it was entered from as near or nearer before, as
- * the module's search passes it over then. */
-bool enter(Seen *seen, const struct stat &st, int level) {
-  const auto key = std::make_pair(st.st_dev, st.st_ino);
+ * the module's search passes it over then, or when it cannot be looked at. */
+bool enter(Seen *seen, const std::string &folder, int level) {
+  std::pair<unsigned long long, unsigned long long> key;
+  if (platform_file_identity(folder.c_str(), &key.first, &key.second) != 0) return false;
   const auto at = seen->find(key);
   if (at != seen->end() && at->second <= level) return false;
   (*seen)[key] = level;
@@ -93,9 +96,7 @@ void walk(const std::string &folder, int level, bool gsi, Seen *seen, Findings *
   closedir(d);
   for (const auto &sub : subfolders) {
     if (!f->wanted.empty()) return;
-    struct stat st;
-    if (stat(sub.c_str(), &st) == 0 && enter(seen, st, level + 1))
-      walk(sub, level + 1, gsi, seen, f);
+    if (enter(seen, sub, level + 1)) walk(sub, level + 1, gsi, seen, f);
   }
 }
 
@@ -142,7 +143,8 @@ bool check_data_folder(const std::string &dir, bool gsi, std::string *reason) {
   }
   closedir(d);
 
-  Seen seen = {{{st.st_dev, st.st_ino}, 0}};
+  Seen seen;
+  enter(&seen, dir, 0);
   Findings f;
   std::string root = dir;
   while (root.size() > 1 && root.back() == '/') root.pop_back();

@@ -10,6 +10,7 @@
 #include "modeler/import/data_folder_check.h"
 #include "modeler/import/option_labels.h"
 #include "modeler/mesh/host_mesh.h"
+#include "modeler/module_loader.h"
 #include "platform/command_line.h"
 
 namespace modeler {
@@ -319,7 +320,7 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
       ->type_name("DIR")
       ->check(command_line::not_empty());
   app.add_option("--module", req->module_path,
-                 "The plug-in module (default: orogena.so beside modeler)")
+                 "The plug-in module (default: " MODELER_MODULE_FILE " beside modeler)")
       ->type_name("PATH")
       ->check(command_line::not_empty());
   add_stl_base_option(app, &req->stl_base_depth);

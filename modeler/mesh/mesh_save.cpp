@@ -12,6 +12,7 @@
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
 #include "modeler/mesh/mesh_texture.h"
+#include "platform/paths.h"
 
 namespace modeler {
 
@@ -19,7 +20,7 @@ namespace {
 
 std::string lower_extension(const std::string &path) {
   std::string::size_type dot = path.rfind('.');
-  std::string::size_type slash = path.rfind('/');
+  std::string::size_type slash = path.find_last_of(PLATFORM_SEPS);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   std::string ext = path.substr(dot);
   for (char &ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

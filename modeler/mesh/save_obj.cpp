@@ -15,6 +15,7 @@
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
 #include "platform/file_open.h"
+#include "platform/paths.h"
 
 namespace modeler {
 
@@ -62,7 +63,7 @@ std::vector<std::string> material_names(const HostMesh &mesh) {
 // escape itself) are written %XX; the extension keeps the letter case of the mesh's
 // (a.OBJ -> a.MTL), so that a.obj and a.OBJ keep libraries of their own too.
 std::string mtl_file_name(const std::string &obj_path) {
-  std::string::size_type slash = obj_path.rfind('/');
+  std::string::size_type slash = obj_path.find_last_of(PLATFORM_SEPS);
   std::string name = slash == std::string::npos ? obj_path : obj_path.substr(slash + 1);
   std::string::size_type dot = name.rfind('.');
   std::string ext = ".mtl";
@@ -89,7 +90,7 @@ std::string mtl_file_name(const std::string &obj_path) {
 }
 
 std::string folder_of(const std::string &path) {
-  std::string::size_type slash = path.rfind('/');
+  std::string::size_type slash = path.find_last_of(PLATFORM_SEPS);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

@@ -9,6 +9,7 @@
 #include "modeler/services/run_report.h"
 #include "modeler/services/xpanel.h"
 #include "platform/key_state.h"
+#include "platform/paths.h"
 
 namespace modeler {
 
@@ -77,9 +78,13 @@ void Host::end_activation() {
   path.swap(reported_texture_);
   if (path.empty()) return;
   // Kept absolute: a later save may run from another folder.
-  if (path[0] != '/') {
+  if (!platform_path_is_absolute(path.c_str())) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+#ifdef _WIN32
+    for (char &c : path)
+      if (c == '\\') c = '/';  // one separator in the path a material library names
+#endif
   }
   mesh_set_texture(mesh_, path);
 }

@@ -3,8 +3,8 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include "platform/file_id.h"
 #include "platform/file_open.h"
 #include "platform/paths.h"
 
@@ -20,8 +20,8 @@ static char g_search_path[SEARCH_PATH_SIZE];
 // the search.
 #define SEARCH_SEEN_MAX 4096
 typedef struct SeenFolder {
-  dev_t dev;
-  ino_t ino;
+  unsigned long long volume;
+  unsigned long long index;
   int depth;
 } SeenFolder;
 static SeenFolder g_seen[SEARCH_SEEN_MAX];
@@ -35,16 +35,15 @@ static char g_list_error_folder[SEARCH_PATH_SIZE];
 
 // 1 when the folder was searched from this depth or nearer; else records it and gives 0.
 static int seen_before(const char *directory, int depth) {
-  struct stat st;
-  if (stat(directory, &st) != 0) return 0;  // the listing will say what is wrong
+  unsigned long long volume, index;
+  if (platform_file_identity(directory, &volume, &index) != 0) return 0;  // the listing says why
   for (int i = 0; i < g_seen_count; i++) {
-    if (g_seen[i].dev != st.st_dev || g_seen[i].ino != st.st_ino) continue;
+    if (g_seen[i].volume != volume || g_seen[i].index != index) continue;
     if (g_seen[i].depth <= depth) return 1;
     g_seen[i].depth = depth;
     return 0;
   }
-  if (g_seen_count < SEARCH_SEEN_MAX)
-    g_seen[g_seen_count++] = (SeenFolder){st.st_dev, st.st_ino, depth};
+  if (g_seen_count < SEARCH_SEEN_MAX) g_seen[g_seen_count++] = (SeenFolder){volume, index, depth};
   return 0;
 }
 

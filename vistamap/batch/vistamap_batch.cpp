@@ -70,7 +70,11 @@ int drive_type(const char *root) {
 int drive_label(const char *root, char *label, size_t size) {
   if (root != nullptr && StripTrailingBackslash(root) == g_drive) {
     char disc[PATH_MAX];
+#ifdef _WIN32
+    if (_fullpath(disc, g_drive.c_str(), sizeof disc) == nullptr) return -1;
+#else
     if (realpath(g_drive.c_str(), disc) == nullptr) return -1;  // an empty drive
+#endif
     const char *name = strrchr(disc, PLATFORM_SEP);
     int n = snprintf(label, size, "%s", name != nullptr ? name + 1 : disc);
     return n >= 0 ? 0 : -1;
@@ -82,6 +86,17 @@ const platform_drive_info_source kDriveSource = {drive_mount_root, drive_type, d
                                                  nullptr};
 
 // Puts a disc into the stand-in drive: the link now points at it.
+#ifdef _WIN32
+// Windows has no link an unprivileged user may make: the stand-in drive is a POSIX feature.
+bool insert_disc(const std::string &disc) {
+  fprintf(stderr,
+          "vistamap-batch: cannot insert %s into %s: the Windows build has no stand-in drive\n",
+          disc.c_str(), g_drive.c_str());
+  return false;
+}
+// Nothing to put back where no disc can be inserted.
+struct DriveRestore {};
+#else
 bool insert_disc(const std::string &disc) {
   struct stat st;
   if (lstat(g_drive.c_str(), &st) == 0) {
@@ -133,6 +148,7 @@ class DriveRestore {
   std::string target_;
 };
 
+#endif
 /* ---- The user ---------------------------------------------------------------------------- */
 
 class BatchUser : public Responder {
@@ -257,7 +273,7 @@ int error_status(const std::string &text, const std::string &preview_path) {
 }
 
 std::string absolute(const std::string &path) {
-  if (path.empty() || path[0] == PLATFORM_SEP) return path;
+  if (path.empty() || platform_path_is_absolute(path.c_str())) return path;
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) return path;
   return std::string(here) + PLATFORM_SEP + path;

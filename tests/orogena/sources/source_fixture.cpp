@@ -176,7 +176,7 @@ std::string ScratchDir::make_dir(const std::string &relative) const {
 std::string ScratchDir::write_file(const std::string &relative, const std::string &content) const {
   std::filesystem::path p(path_ + relative);
   std::filesystem::create_directories(p.parent_path());
-  FILE *f = std::fopen(p.c_str(), "wb");
+  FILE *f = std::fopen((path_ + relative).c_str(), "wb");
   if (f != nullptr) {
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
