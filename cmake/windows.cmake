@@ -76,12 +76,8 @@ add_subdirectory(formats)
 file(GLOB orogena_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/orogena/core/*.c ${CMAKE_SOURCE_DIR}/orogena/sources/*.c
   ${CMAKE_SOURCE_DIR}/orogena/panel/*.c ${CMAKE_SOURCE_DIR}/orogena/mesh/*.c)
-# Readers that need a library the Windows build lacks stay out, and so does their entry.
-file(GLOB orogena_library_readers ${CMAKE_SOURCE_DIR}/orogena/sources/gdal*.c
-     ${CMAKE_SOURCE_DIR}/orogena/sources/raster*.c)
-if(orogena_library_readers)
-  list(REMOVE_ITEM orogena_sources ${orogena_library_readers})
-endif()
+# The GDAL reader (orogena/sources/gdal/, a library of its own on Linux) stays out: its entry
+# in the module (raster.c) then says that the Windows build has no GDAL.
 add_library(orogena_objs OBJECT ${orogena_sources})
 set_target_properties(orogena_objs PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON
                                               C_EXTENSIONS OFF)
@@ -117,7 +113,7 @@ target_link_libraries(modeler_host PUBLIC host_mesh platform platform_cli)
 
 file(GLOB import_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modeler/import/*.cpp)
 add_library(import_command STATIC ${import_sources})
-target_link_libraries(import_command PUBLIC modeler_host)
+target_link_libraries(import_command PUBLIC modeler_host formats)
 
 add_executable(modeler ${CMAKE_SOURCE_DIR}/modeler/main.cpp
   ${CMAKE_SOURCE_DIR}/modeler/win32/window_loader.cpp ${win_program_sources})
@@ -131,18 +127,22 @@ add_library(forms STATIC ${CMAKE_SOURCE_DIR}/forms/application.cpp
   ${CMAKE_SOURCE_DIR}/forms/streams.cpp)
 target_link_libraries(forms PUBLIC platform)
 
-add_library(vistamap_lib STATIC
-  ${CMAKE_SOURCE_DIR}/vistamap/DiscCheck.cpp ${CMAKE_SOURCE_DIR}/vistamap/DiscFolder.cpp
-  ${CMAKE_SOURCE_DIR}/vistamap/win32/DiscImageNone.cpp ${CMAKE_SOURCE_DIR}/vistamap/FileUtil.cpp
-  ${CMAKE_SOURCE_DIR}/vistamap/GSIBuild.cpp ${CMAKE_SOURCE_DIR}/vistamap/GTOPO30Build.cpp
-  ${CMAKE_SOURCE_DIR}/vistamap/MainUnit.cpp ${CMAKE_SOURCE_DIR}/vistamap/MEMReader.cpp
-  ${CMAKE_SOURCE_DIR}/vistamap/MeshDraw.cpp ${CMAKE_SOURCE_DIR}/vistamap/ProgressUnit.cpp
-  ${CMAKE_SOURCE_DIR}/vistamap/Resources.cpp)
+# Without GDAL (VISTAMAP_WITH_GDAL unset) the GDAL RASTER builder says it cannot read rasters,
+# and the window leaves its radio button out.
+set(win_vistamap_sources DiscCheck DiscFolder FileSearch FolderBrowser GDALBuild GSIBuild
+  GTOPO30Build NumberUtil PathUtil TextUtil ShownText MainUnit MEMReader MeshDraw ProgressUnit
+  Resources)
+list(TRANSFORM win_vistamap_sources PREPEND ${CMAKE_SOURCE_DIR}/vistamap/)
+list(TRANSFORM win_vistamap_sources APPEND .cpp)
+add_library(vistamap_lib STATIC ${win_vistamap_sources}
+  ${CMAKE_SOURCE_DIR}/vistamap/win32/DiscImageNone.cpp)
 target_link_libraries(vistamap_lib PUBLIC forms formats platform)
 
+add_library(vistamap_batch_args STATIC ${CMAKE_SOURCE_DIR}/vistamap/batch/batch_args.cpp)
+target_link_libraries(vistamap_batch_args PUBLIC vistamap_lib platform_cli)
 add_executable(vistamap-batch ${CMAKE_SOURCE_DIR}/vistamap/batch/vistamap_batch.cpp
                               ${win_program_sources})
-target_link_libraries(vistamap-batch PRIVATE vistamap_lib platform_cli)
+target_link_libraries(vistamap-batch PRIVATE vistamap_batch_args)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/forms/win32_backend.cpp)
   add_library(forms_win32 STATIC ${CMAKE_SOURCE_DIR}/forms/win32_backend.cpp)

@@ -1,6 +1,5 @@
 // Wavefront OBJ and its material library, in the frame 3D programs expect (x east, y up,
 // north towards -z; see mesh_frame.h).
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "modeler/mesh/mesh_look.h"
 #include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
+#include "platform/file_id.h"
 #include "platform/file_open.h"
 #include "platform/paths.h"
 
@@ -97,11 +97,11 @@ std::string folder_of(const std::string &path) {
 // Whether two folders (as folder_of gives them; empty for the working folder) are one.
 bool same_folder(const std::string &a, const std::string &b) {
   if (a == b) return true;
-  struct stat sa {
-  }, sb{};
-  return stat(a.empty() ? "." : a.c_str(), &sa) == 0 &&
-         stat(b.empty() ? "." : b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  // By the platform's identity: Windows' stat gives every file the number 0.
+  unsigned long long va = 0, ia = 0, vb = 0, ib = 0;
+  return platform_file_identity(a.empty() ? "." : a.c_str(), &va, &ia) == 0 &&
+         platform_file_identity(b.empty() ? "." : b.c_str(), &vb, &ib) == 0 && va == vb &&
+         ia == ib;
 }
 
 // The texture's copy beside the OBJ: the mesh's name with the texture's extension, white space

@@ -301,7 +301,11 @@ static void run_columns(Adaptive *a, ColumnPass pass, int32_t s, int32_t begin, 
 }
 
 static int thread_count(void) {
+#ifdef _WIN32
+  long n = pthread_num_processors_np();  // winpthreads: Windows has no sysconf
+#else
   long n = sysconf(_SC_NPROCESSORS_ONLN);
+#endif
   return n < 1 ? 1 : (n > 16 ? 16 : (int)n);
 }
 

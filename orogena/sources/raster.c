@@ -16,6 +16,14 @@ void set_raster_reader(SourceReadFunc reader) {
 
 /* ---- Loading the reader on demand --------------------------------------------------------- */
 
+#ifdef OROGENA_WINDOWS_BUILD
+// The Windows build carries no GDAL, so no reader beside the module: the data type says so.
+static int load_reader(ImportContext *ctx) {
+  if (g_reader != NULL) return RESULT_OK;
+  show_error(ctx, "Can't Open...", "GDAL RASTER is not in the Windows build (it has no GDAL)");
+  return RESULT_REPORTED;
+}
+#else
 // Beside the module: its own path comes from the dynamic loader, not from the host.
 static int load_reader(ImportContext *ctx) {
   if (g_reader != NULL) return RESULT_OK;
@@ -44,6 +52,7 @@ static int load_reader(ImportContext *ctx) {
   memcpy(&g_reader, &entry, sizeof g_reader);
   return RESULT_OK;
 }
+#endif
 
 /* ---- Hooks onto the host's services ------------------------------------------------------- */
 

@@ -10,6 +10,10 @@ set(posix_only_tests
   ModuleExports.OnlyTheDescriptor
   Gtopo30Run.TileThatIsAPipeIsToldAndPassedOverWithoutWaiting
   GsiFile.PipeIsPassedOverSilentlyWithoutWaiting
+  GsiFile.PipeIsPassedOverWithAWarningWithoutWaiting
+  # A link to /dev/full, and names with a tab, which Windows' file names cannot hold.
+  HostMeshSave.AFailedWriteSaysWhyInEveryFormat
+  HostMeshSave.EveryObjInAFolderHasALibraryOfItsOwn
   Gtopo30BuildErrors.ATileThatCannotBeOpenedEndsTheBuildWithoutWaiting
   SaveFile.AFailedWriteSaysWhyAndKeepsTheEarlierFile
   MeshFiles.AFailureOnTheMaterialLibraryKeepsTheOldPair
@@ -29,7 +33,9 @@ set(posix_only_tests
   MeshBatch.ImportSavedAsAPrintableStl
   # Python references (pyproj) judge these; there is no Python for Windows here.
   LocalPoints.GroundDistancesEqualTheGeodesicsOfTheEllipsoid
-  LocalPoints.PositionsArePROJsForTheProjectionNamed)
+  LocalPoints.PositionsArePROJsForTheProjectionNamed
+  # The Windows build saves no .3mf: it says so before it looks at the folder.
+  HostMeshSave.RefusesUnknownFormatsAndMissingFolders)
 list(JOIN posix_only_tests ":" posix_only_filter)
 
 # win_test_folder(NAME LABEL FOLDER [EXCLUDE file.cpp ...] LIBS lib ...): every .cpp of
@@ -65,7 +71,8 @@ target_link_libraries(test_host PUBLIC modeler_host)
 target_include_directories(test_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/support ${win_support})
 target_link_libraries(test_host PUBLIC GTest::gtest)
 
-win_test_folder(test_formats unit formats LIBS formats)
+# The GDAL preview's sidecar is checked against zlib's CRC, which mingw-w64 lacks; no GDAL preview here.
+win_test_folder(test_formats unit formats EXCLUDE preview_raster_test.cpp LIBS formats)
 win_test_folder(test_core unit orogena/core LIBS orogena_lib test_support test_host)
 win_test_folder(sources_tests unit orogena/sources EXCLUDE data_search_test.cpp LIBS orogena_lib sample_writers test_support)
 win_test_folder(orogena_mesh_tests unit orogena/mesh EXCLUDE texture_test.cpp LIBS orogena_lib host_mesh test_support
@@ -106,8 +113,10 @@ endif()
 # The host's integration tests: its services, and `modeler.exe import` end to end.
 win_test_folder(modeler_services_tests integration modeler/services LIBS modeler_host)
 # (import_command_test.cpp sends signals to a child it forks; the Linux and Windows imports are
-# compared end to end below instead.)
+# compared end to end below instead; raster_import_test.cpp is of the GDAL RASTER type, which the
+# Windows build leaves out.)
 win_test_folder(import_tests integration modeler/import EXCLUDE import_command_test.cpp
+                raster_import_test.cpp
                 LIBS import_command sample_writers test_support)
 add_dependencies(import_tests modeler orogena)
 
@@ -115,7 +124,8 @@ add_dependencies(import_tests modeler orogena)
 add_library(win_tinyobj STATIC ${win_support}/tinyobj_impl.cpp)
 target_compile_definitions(win_tinyobj PUBLIC TINYOBJLOADER_USE_DOUBLE)
 target_include_directories(win_tinyobj SYSTEM PUBLIC ${win_host_include})
-win_test_folder(mesh_tests unit modeler/mesh LIBS orogena_lib host_mesh test_support win_tinyobj)
+# The print files are read back with lib3mf, which the Windows build lacks (it saves no .3mf).
+win_test_folder(mesh_tests unit modeler/mesh EXCLUDE print_files_test.cpp LIBS orogena_lib host_mesh test_support win_tinyobj)
 target_include_directories(mesh_tests PRIVATE ${win_host_include}/stb)
 
 # The batch host against a small test module and against Orogena. The modules keep the names

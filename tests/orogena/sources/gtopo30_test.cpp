@@ -1,8 +1,10 @@
 // The GTOPO30 tile reader: which tiles an area asks for, and grids bit for bit equal to the
 // sample-by-sample arithmetic.
+#ifndef _WIN32
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -218,6 +220,7 @@ TEST_F(Gtopo30Run, TilesThatAreNotPlainFilesOfTheExactNameAreNotRead) {
   EXPECT_TRUE(g_host.messages.empty());
 }
 
+#ifndef _WIN32  // pipes, sockets, links to devices and a user whom permissions stop
 // A pipe would block the open for ever; a socket or a device is no tile either. Each is named
 // with what it is, and passed over.
 TEST_F(Gtopo30Run, TileThatIsNoPlainFileIsToldAndPassedOverWithoutWaiting) {
@@ -274,6 +277,7 @@ TEST_F(Gtopo30Run, UnreadableTileIsToldAndPassedOver) {
       dir_.path() + "E140N40.DEM");
   if (!ran) GTEST_SKIP() << "cannot play a user whom permissions stop";
 }
+#endif
 
 TEST_F(Gtopo30Run, AbortIsPolledBeforeEachPassingTile) {
   set_area(ctx_.get(), 140, 38.5, 2, 1);
