@@ -47,8 +47,8 @@ static void unregister_live(const char *path) {
 
 // The signals sent from outside that end a process by default: held while a set of files
 // is put in place.
-static const int g_held_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                     SIGALRM, SIGPOLL,   SIGPROF, SIGVTALRM, SIGPWR};
+static const int g_held_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGPWR};
 
 static void remove_live_and_reraise(int sig) {
   for (int i = 0; i < LIVE_SLOTS; i++) {

@@ -192,8 +192,9 @@ bool parse_import_args(int argc, char **argv, ImportRequest *req,
            req->gsi = key == "gsi" || key == "gsi mem";
            req->raster = key == "raster" || key == "gdal raster";
            if (!req->gsi && !req->raster && key != "gtopo30" && key != "usgs dem")
-             refuse("--type", quoted(v) + " is none of gtopo30 (\"USGS DEM\"), gsi (\"GSI MEM\") "
-                              "and raster (\"GDAL RASTER\")");
+             refuse("--type", quoted(v) +
+                                  " is none of gtopo30 (\"USGS DEM\"), gsi (\"GSI MEM\") "
+                                  "and raster (\"GDAL RASTER\")");
          },
          "gtopo30 or \"USGS DEM\" (tiles such as E100N40.DEM), gsi or \"GSI MEM\" (50 m mesh "
          "files such as 564042.MEM), raster or \"GDAL RASTER\" (any elevation raster GDAL reads: "

@@ -61,7 +61,7 @@ struct MeshSummary {
   /* The points' bounds in the host's frame (x east, y up, z north), in the mesh's units;
    * zeros without points. */
   double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-  MeshOrigin origin; /* what the last run reported (mesh_origin.h) */
+  MeshOrigin origin;          /* what the last run reported (mesh_origin.h) */
   bool out_of_memory = false; /* a point, map value or polygon was refused for want of memory */
 };
 MeshSummary mesh_summary(const HostMesh *mesh);

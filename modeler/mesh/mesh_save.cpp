@@ -1,8 +1,8 @@
 // mesh_save: the format follows the extension; nothing a writer throws reaches the host.
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>

@@ -100,8 +100,7 @@ bool same_folder(const std::string &a, const std::string &b) {
   // By the platform's identity: Windows' stat gives every file the number 0.
   unsigned long long va = 0, ia = 0, vb = 0, ib = 0;
   return platform_file_identity(a.empty() ? "." : a.c_str(), &va, &ia) == 0 &&
-         platform_file_identity(b.empty() ? "." : b.c_str(), &vb, &ib) == 0 && va == vb &&
-         ia == ib;
+         platform_file_identity(b.empty() ? "." : b.c_str(), &vb, &ib) == 0 && va == vb && ia == ib;
 }
 
 // The texture's copy beside the OBJ: the mesh's name with the texture's extension, white space

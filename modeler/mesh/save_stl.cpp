@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_origin.h"
+#include "modeler/mesh/mesh_save.h"
 #include "modeler/mesh/mesh_store.h"
 #include "modeler/mesh/print_solid.h"
 #include "modeler/mesh/vec3.h"

@@ -36,8 +36,7 @@ static int run_fits_in_memory(const ImportContext *ctx) {
   unsigned long long available = platform_available_memory();
   if (available == (unsigned long long)-1) return 1;
   double positions = (double)ctx->grid_cols * (double)ctx->grid_rows;
-  double per_position =
-      ctx->max_error > 0.0 ? ADAPTIVE_BYTES_PER_POSITION : RUN_BYTES_PER_POSITION;
+  double per_position = ctx->max_error > 0.0 ? ADAPTIVE_BYTES_PER_POSITION : RUN_BYTES_PER_POSITION;
   double need = positions * (12.0 + per_position) + (double)ctx->grid_cols * 16.0;
   if (ctx->make_texture) {
     double n = (double)ctx->texture_size;

@@ -589,8 +589,9 @@ void greedy_free(GreedyMesh *m) {
   memset(m, 0, sizeof *m);
 }
 
-// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated on their own, side by side on as
-// many threads as there are cores; their meshes do not depend on how many run at once.
+// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated
+// on their own, side by side on as many threads as there are cores; their meshes do not depend on
+// how many run at once.
 #define TILE_CELLS 128
 #define MAX_THREADS 16
 

@@ -1,6 +1,6 @@
 #include <stdio.h>
-#include <sys/stat.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "orogena/mesh/mesh_build.h"
 #include "platform/paths.h"

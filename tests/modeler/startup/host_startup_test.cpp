@@ -17,7 +17,7 @@ const std::string kBin = TEST_BIN_DIR;
 // Libraries only the windowed front may bring in: the GUI, and the shared C++ runtime that it
 // needs and the batch host has linked in.
 const char *const kGuiLibraries[] = {
-    "libfltk", "libX11", "libxcb", "libXft", "libfontconfig", "libfreetype", "libGL",
+    "libfltk",   "libX11", "libxcb", "libXft", "libfontconfig", "libfreetype", "libGL",
 #ifdef HOST_RUNTIME_LINKED_IN
     "libstdc++",
 #endif
