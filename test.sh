@@ -11,8 +11,11 @@ echo "== formatting"
 # Every C and C++ source as the root .clang-format lays it out (Debian 12's clang-format 14).
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 run_ctest() {
-  # Real-window tests need an X server; one virtual display serves the whole run.
-  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" --timeout 600)
+  # Real-window tests need an X server; one virtual display serves the whole run. The search
+  # for a free display starts at a number of this run's own, so that two runs started at once
+  # on one machine do not both take the first free one.
+  (cd "$1" && xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j"$jobs" --timeout 600)
 }
 
 echo "== build"
