@@ -142,6 +142,39 @@ int dark_in(const Window &win, int x, int y, int w, int h, const std::string &sh
   return look_at(part, shot).dark;
 }
 
+// Vistamap started as a user starts it, its output going to a log file (never to the pipe the
+// test runner reads); a program still running when the test ends is stopped.
+struct Vistamap {
+  pid_t pid = 0;
+  std::string log;
+
+  explicit Vistamap(const std::string &log_path) : log(log_path) {
+    std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
+    char *argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Vistamap() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGTERM);
+      kill(pid, SIGCONT);  // a program held still takes its SIGTERM when it goes on
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  Vistamap(const Vistamap &) = delete;
+  Vistamap &operator=(const Vistamap &) = delete;
+
+  bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  std::string output() const {
+    std::vector<uint8_t> text = read_bytes(log);
+    return std::string(text.begin(), text.end());
+  }
+};
+
 // Presses Abort while the program is held still by SIGSTOP: the click waits in the program's
 // X queue and is the first thing it reads when it goes on, so the work it must stop cannot run
 // to its end between the look and the click, however fast the machine. False when the work had
@@ -175,39 +208,15 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
                     static_cast<uintmax_t>(tile.rows()) * tile.columns() * GTOPO30_SAMPLE_BYTES);
   }
 
-  std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
-  char *argv[] = {program.data(), nullptr};
-  // Its output goes to a file, never to the pipe the test runner reads.
-  const std::string log = dir / "vistamap.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGTERM);
-        kill(pid, SIGCONT);  // a program held still takes its SIGTERM when it goes on
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } reaper{0};
-
+  Vistamap app(dir / "vistamap.log");
+  ASSERT_GT(app.pid, 0);
+  const pid_t pid = app.pid;
   // However slowly the program starts (under sanitizers, on a loaded machine), the window is
   // waited for as long as the program runs; only a program that ended fails here.
-  auto running = [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; };
   Window main_window, progress, box;
-  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 600, running))
-      << "the main window did not appear: " << [&] {
-           std::vector<uint8_t> text = read_bytes(log);
-           return std::string(text.begin(), text.end());
-         }();
-  reaper.pid = pid;
+  ASSERT_TRUE(
+      wait_for("Vistamap", sized(318, 206), main_window, 600, [&] { return app.running(); }))
+      << "the main window did not appear: " << app.output();
 
   /* --- Captions fit their boxes: "Output Filename" ends before its box does --- */
   EXPECT_GT(dark_in(main_window, 16, 56, 84, 12, dir / "label.png"), 20) << "no caption drawn";
@@ -301,10 +310,8 @@ TEST(VistamapWindows, MakeAbortAndCompleteByRealClicks) {
     if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_EQ(ended, pid) << "Quit did not end the program";
-  reaper.pid = 0;
-  std::vector<uint8_t> output_text = read_bytes(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "status " << status << ": " << std::string(output_text.begin(), output_text.end());
+      << "status " << status << ": " << app.output();
 }
 
 // A path typed into "Output Filename" is the one Make writes, not the one the edit held
@@ -323,28 +330,12 @@ TEST(VistamapWindows, MakeWritesToTheTypedOutputPath) {
   const bool existed = fs::exists(before);
   const auto stamp = existed ? fs::last_write_time(before) : fs::file_time_type();
 
-  std::string program = std::string(TEST_BIN_DIR) + "/vistamap";
-  char *argv[] = {program.data(), nullptr};
-  const std::string log = dir / "vistamap.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  } reaper{pid};
-  auto running = [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+  Vistamap app(dir / "vistamap.log");
+  ASSERT_GT(app.pid, 0);
   Window main_window, box;
-  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 600, running));
+  ASSERT_TRUE(wait_for("Vistamap", sized(318, 206), main_window, 600, [&] {
+    return app.running();
+  })) << app.output();
 
   /* --- The captions: letters as tall as a 10-pixel font draws them, not squeezed smaller --- */
   for (const auto &caption : {std::array<int, 4>{16, 8, 60, 12}, {16, 56, 84, 12}}) {
