@@ -437,6 +437,150 @@ static void insert(Work *k, int32_t t) {
   insert_point(k, t, k->cand[t] / k->h, k->cand[t] % k->h);
 }
 
+/* ---- Decimation --------------------------------------------------------------------- */
+
+// Whether some position the triangle covers (within the clip) lies farther than BOUND from its
+// plane; stops at the first one. A degenerate or clockwise triangle always exceeds.
+static int exceeds(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
+                   const Clip *clip, double bound) {
+  double *const *z = ctx->grid_sum;
+  double vx[3] = {x[0], x[1], x[2]}, vy[3] = {y[0], y[1], y[2]};
+  double z0 = z[x[0]][y[0]], z1 = z[x[1]][y[1]], z2 = z[x[2]][y[2]];
+  double dx1 = vx[1] - vx[0], dy1 = vy[1] - vy[0], dx2 = vx[2] - vx[0], dy2 = vy[2] - vy[0];
+  double det = dx1 * dy2 - dx2 * dy1;
+  if (!(det > 0.0)) return 1;
+  double gx = ((z1 - z0) * dy2 - (z2 - z0) * dy1) / det;
+  double gy = (dx1 * (z2 - z0) - dx2 * (z1 - z0)) / det;
+  int32_t xmin = x[0], xmax = x[0];
+  for (int i = 1; i < 3; i++) {
+    if (x[i] < xmin) xmin = x[i];
+    if (x[i] > xmax) xmax = x[i];
+  }
+  if (xmin < clip->c0) xmin = clip->c0;
+  if (xmax > clip->c1) xmax = clip->c1;
+  for (int32_t c = xmin; c <= xmax; c++) {
+    int32_t lo, hi;
+    if (!column_range(vx, vy, c, &lo, &hi)) continue;
+    if (lo < clip->r0) lo = clip->r0;
+    if (hi > clip->r1) hi = clip->r1;
+    const double *zc = z[c];
+    double base = z0 + gx * (double)(c - x[0]) - gy * (double)y[0];
+    for (int32_t r = lo; r <= hi; r++)
+      if (fabs(zc[r] - (base + gy * (double)r)) > bound) return 1;
+  }
+  return 0;
+}
+
+#define STAR_MAX 32
+
+// The triangles around corner v, counter-clockwise, from halfedge e (v -> l[0]); 0 when v lies on
+// the outline or has more neighbours than a star holds.
+static int star(const Work *k, int32_t e, int32_t tri[STAR_MAX], int32_t l[STAR_MAX],
+                int32_t outer[STAR_MAX]) {
+  int n = 0;
+  int32_t f = e;
+  do {
+    if (n == STAR_MAX) return 0;
+    int32_t t = f / 3, i = f % 3;
+    tri[n] = t;
+    l[n] = k->tv[3 * t + (i + 1) % 3];
+    outer[n] = k->twin[3 * t + (i + 1) % 3];
+    n++;
+    f = k->twin[3 * t + (i + 2) % 3];
+    if (f < 0) return 0;
+  } while (f != e);
+  return n;
+}
+
+// Greedy insertion adds some corners that later ones make needless: each corner off the outline
+// goes, newest first, when folding it into one of its neighbours keeps every position it
+// covered within the bound. The triangles left over are marked with corner -1.
+static void decimate(Work *k) {
+  size_t n_points = k->points;
+  int32_t *vedge = malloc((n_points ? n_points : 1) * sizeof(int32_t));
+  if (vedge == NULL) {
+    k->failed = 1;
+    return;
+  }
+  for (size_t v = 0; v < n_points; v++) vedge[v] = -1;
+  for (size_t e = 0; e < 3 * k->tris; e++) vedge[k->tv[e]] = (int32_t)e;
+  int32_t tri[STAR_MAX], l[STAR_MAX], outer[STAR_MAX];
+  for (size_t vi = n_points; vi-- > 0;) {
+    int32_t v = (int32_t)vi;
+    if (vedge[v] < 0) continue;
+    int n = star(k, vedge[v], tri, l, outer);
+    if (n < 3) continue;
+    int chosen = -1;
+    for (int j = 0; j < n && chosen < 0; j++) {
+      // Folding v into l[j]: the fan from l[j] over the other neighbours.
+      int fits = 1;
+      for (int m = 1; m + 1 < n && fits; m++) {
+        int a = (j + m) % n, b = (j + m + 1) % n;
+        int32_t x[3] = {k->px[l[j]], k->px[l[a]], k->px[l[b]]};
+        int32_t y[3] = {k->py[l[j]], k->py[l[a]], k->py[l[b]]};
+        fits = !exceeds(k->ctx, x, y, &k->clip, k->bound);
+      }
+      if (fits) chosen = j;
+    }
+    if (chosen < 0) continue;
+    int32_t u = l[chosen];
+    // tri[i] holds (v, l[i], l[i + 1]); those of i = chosen - 1 and chosen go.
+    int32_t prev = outer[chosen];  // l[chosen + 1] -> u, outside the star
+    for (int m = 1; m + 1 < n; m++) {
+      int a = (chosen + m) % n, b = (chosen + m + 1) % n;
+      int32_t t = tri[a];
+      set_triangle(k, t, u, l[a], l[b]);
+      // prev runs l[a] -> u
+      link(k, 3 * t, prev);
+      link(k, 3 * t + 1, outer[a]);
+      prev = 3 * t + 2;
+      vedge[u] = 3 * t;
+      vedge[l[a]] = 3 * t + 1;
+      vedge[l[b]] = 3 * t + 2;
+    }
+    link(k, prev, outer[(chosen + n - 1) % n]);
+    int32_t gone[2] = {tri[(chosen + n - 1) % n], tri[chosen]};
+    for (int g = 0; g < 2; g++)
+      for (int i = 0; i < 3; i++) {
+        k->tv[3 * gone[g] + i] = -1;
+        k->twin[3 * gone[g] + i] = -1;
+      }
+    vedge[v] = -1;
+  }
+  free(vedge);
+}
+
+// Drops the triangles marked gone and the corners no triangle uses, keeping the order of both.
+static void compact(Work *k) {
+  int32_t *map = malloc((k->points ? k->points : 1) * sizeof(int32_t));
+  if (map == NULL) {
+    k->failed = 1;
+    return;
+  }
+  for (size_t v = 0; v < k->points; v++) map[v] = -1;
+  size_t tris = 0;
+  for (size_t t = 0; t < k->tris; t++) {
+    if (k->tv[3 * t] < 0) continue;
+    for (int i = 0; i < 3; i++) {
+      k->tv[3 * tris + (size_t)i] = k->tv[3 * t + (size_t)i];
+      map[k->tv[3 * t + (size_t)i]] = 0;
+    }
+    tris++;
+  }
+  size_t points = 0;
+  for (size_t v = 0; v < k->points; v++) {
+    if (map[v] < 0) continue;
+    map[v] = (int32_t)points;
+    k->px[points] = k->px[v];
+    k->py[points] = k->py[v];
+    points++;
+  }
+  for (size_t e = 0; e < 3 * tris; e++) k->tv[e] = map[k->tv[e]];
+  k->tris = tris;
+  k->points = points;
+  free(map);
+}
+
 /* ---- Tile borders -------------------------------------------------------------------- */
 
 // A border between tiles is refined on its own, as a line: both tiles then take the same
@@ -553,6 +697,10 @@ static void run_tile(Tile *tile) {
     insert(&k, k.heap[0]);
     for (size_t i = 0; i < k.pending_len && !k.failed; i++) scan(&k, k.pending[i]);
   }
+  if (!k.failed && rc == RESULT_OK && !k.gaps) {
+    decimate(&k);
+    if (!k.failed) compact(&k);
+  }
   if (k.failed && rc == RESULT_OK) rc = RESULT_NO_MEMORY;
   free(k.twin);
   free(k.cand);
@@ -589,8 +737,9 @@ void greedy_free(GreedyMesh *m) {
   memset(m, 0, sizeof *m);
 }
 
-// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated on their own, side by side on as
-// many threads as there are cores; their meshes do not depend on how many run at once.
+// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated
+// on their own, side by side on as many threads as there are cores; their meshes do not depend on
+// how many run at once.
 #define TILE_CELLS 128
 #define MAX_THREADS 16
 
