@@ -471,6 +471,19 @@ static int exceeds(const ImportContext *ctx, const int32_t x[3], const int32_t y
   return 0;
 }
 
+// Whether a triangle may replace others: within the bound, and where the tile has sea, not
+// over land and sea at once (all sea is at sea level, as its corners).
+static int fits(const Work *k, const int32_t x[3], const int32_t y[3]) {
+  if (k->gaps) {
+    int32_t at;
+    int kinds = covers(k->ctx, x, y, &k->clip, &at);
+    if (kinds == (COVERS_LAND | COVERS_SEA)) return 0;
+    if (kinds == COVERS_SEA)
+      return (int64_t)(x[1] - x[0]) * (y[2] - y[0]) - (int64_t)(y[1] - y[0]) * (x[2] - x[0]) > 0;
+  }
+  return !exceeds(k->ctx, x, y, &k->clip, k->bound);
+}
+
 #define STAR_MAX 32
 
 // The triangles around corner v, counter-clockwise, from halfedge e (v -> l[0]); 0 when v lies on
@@ -503,7 +516,8 @@ static void decimate(Work *k) {
     return;
   }
   for (size_t v = 0; v < n_points; v++) vedge[v] = -1;
-  for (size_t e = 0; e < 3 * k->tris; e++) vedge[k->tv[e]] = (int32_t)e;
+  for (size_t e = 0; e < 3 * k->tris; e++)
+    if (k->tv[e] >= 0) vedge[k->tv[e]] = (int32_t)e;
   int32_t tri[STAR_MAX], l[STAR_MAX], outer[STAR_MAX];
   for (size_t vi = n_points; vi-- > 0;) {
     int32_t v = (int32_t)vi;
@@ -513,14 +527,14 @@ static void decimate(Work *k) {
     int chosen = -1;
     for (int j = 0; j < n && chosen < 0; j++) {
       // Folding v into l[j]: the fan from l[j] over the other neighbours.
-      int fits = 1;
-      for (int m = 1; m + 1 < n && fits; m++) {
+      int ok = 1;
+      for (int m = 1; m + 1 < n && ok; m++) {
         int a = (j + m) % n, b = (j + m + 1) % n;
         int32_t x[3] = {k->px[l[j]], k->px[l[a]], k->px[l[b]]};
         int32_t y[3] = {k->py[l[j]], k->py[l[a]], k->py[l[b]]};
-        fits = !exceeds(k->ctx, x, y, &k->clip, k->bound);
+        ok = fits(k, x, y);
       }
-      if (fits) chosen = j;
+      if (ok) chosen = j;
     }
     if (chosen < 0) continue;
     int32_t u = l[chosen];
@@ -548,6 +562,40 @@ static void decimate(Work *k) {
     vedge[v] = -1;
   }
   free(vedge);
+}
+
+// Folding leaves some triangles long and thin: their edges are flipped back towards Delaunay
+// where both new triangles keep the bound, in sweeps until none flips (or a few sweeps).
+static void restore_delaunay(Work *k) {
+  for (int sweep = 0; sweep < 4; sweep++) {
+    size_t flips = 0;
+    for (size_t e = 0; e < 3 * k->tris; e++) {
+      int32_t t = (int32_t)(e / 3), ei = (int32_t)(e % 3);
+      int32_t f = k->twin[e];
+      if (k->tv[3 * t] < 0 || f < 0 || f < (int32_t)e) continue;
+      int32_t u = f / 3, fi = f % 3;
+      int32_t a = k->tv[3 * t + ei], b = k->tv[3 * t + (ei + 1) % 3],
+              p = k->tv[3 * t + (ei + 2) % 3];
+      int32_t q = k->tv[3 * u + (fi + 2) % 3];
+      if (in_circle(k, a, b, p, q) <= 0) continue;
+      if (orient(k, p, a, k->px[q], k->py[q]) <= 0 || orient(k, q, b, k->px[p], k->py[p]) <= 0)
+        continue;
+      int32_t x0[3] = {k->px[p], k->px[a], k->px[q]}, y0[3] = {k->py[p], k->py[a], k->py[q]};
+      int32_t x1[3] = {k->px[q], k->px[b], k->px[p]}, y1[3] = {k->py[q], k->py[b], k->py[p]};
+      if (!fits(k, x0, y0) || !fits(k, x1, y1)) continue;
+      int32_t bp = k->twin[3 * t + (ei + 1) % 3], pa = k->twin[3 * t + (ei + 2) % 3];
+      int32_t aq = k->twin[3 * u + (fi + 1) % 3], qb = k->twin[3 * u + (fi + 2) % 3];
+      set_triangle(k, t, p, a, q);
+      set_triangle(k, u, q, b, p);
+      link(k, 3 * t, pa);
+      link(k, 3 * t + 1, aq);
+      link(k, 3 * t + 2, 3 * u + 2);
+      link(k, 3 * u, qb);
+      link(k, 3 * u + 1, bp);
+      flips++;
+    }
+    if (flips == 0) break;
+  }
 }
 
 // Drops the triangles marked gone and the corners no triangle uses, keeping the order of both.
@@ -697,8 +745,12 @@ static void run_tile(Tile *tile) {
     insert(&k, k.heap[0]);
     for (size_t i = 0; i < k.pending_len && !k.failed; i++) scan(&k, k.pending[i]);
   }
-  if (!k.failed && rc == RESULT_OK && !k.gaps) {
-    decimate(&k);
+  if (!k.failed && rc == RESULT_OK) {
+    // Twice: the flips after a first fold let more corners go in a second.
+    for (int round = 0; round < 2 && !k.failed; round++) {
+      decimate(&k);
+      if (!k.failed) restore_delaunay(&k);
+    }
     if (!k.failed) compact(&k);
   }
   if (k.failed && rc == RESULT_OK) rc = RESULT_NO_MEMORY;
