@@ -506,7 +506,7 @@ static int star(const Work *k, int32_t e, int32_t tri[STAR_MAX], int32_t l[STAR_
 }
 
 // Greedy insertion adds some corners that later ones make needless: each corner off the outline
-// goes, newest first, when folding it into one of its neighbours keeps every position it
+// goes, in the order they came, when folding it into one of its neighbours keeps every position it
 // covered within the bound. The triangles left over are marked with corner -1.
 static void decimate(Work *k) {
   size_t n_points = k->points;
@@ -519,7 +519,7 @@ static void decimate(Work *k) {
   for (size_t e = 0; e < 3 * k->tris; e++)
     if (k->tv[e] >= 0) vedge[k->tv[e]] = (int32_t)e;
   int32_t tri[STAR_MAX], l[STAR_MAX], outer[STAR_MAX];
-  for (size_t vi = n_points; vi-- > 0;) {
+  for (size_t vi = 0; vi < n_points; vi++) {
     int32_t v = (int32_t)vi;
     if (vedge[v] < 0) continue;
     int n = star(k, vedge[v], tri, l, outer);

@@ -7,8 +7,9 @@
  *                       polls the abort key. Beyond 128 cells a side the area is cut into
  *                       tiles whose borders are refined first as lines, then triangulated on
  *                       up to THREADS threads - the same mesh for any number; then each tile
- *                       without sea drops the corners off its outline that the bound does not
- *                       need (folded into a neighbour, newest first). RESULT_OK,
+ *                       drops the corners off its outline that the bound does not need (each
+ *                       folded into a neighbour, oldest first, twice, with flips back towards
+ *                       Delaunay that keep the bound). RESULT_OK,
  * RESULT_NO_MEMORY or the poll's code; on success OUT holds the corners and the triangles
  * (counter-clockwise, x east, y north), to be freed with greedy_free. greedy_triangle_error  the
  * largest distance between the plane of a triangle of grid positions and the means of the positions
