@@ -789,10 +789,15 @@ void greedy_free(GreedyMesh *m) {
   memset(m, 0, sizeof *m);
 }
 
-// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated
-// on their own, side by side on as many threads as there are cores; their meshes do not depend on
-// how many run at once.
-#define TILE_CELLS 128
+// Tiles of at most so many cells a side (the cells are shared out evenly) are triangulated on
+// their own, side by side on as many threads as there are cores; their meshes do not depend on
+// how many run at once. Their borders cost triangles where the mesh is coarse, their size time
+// where it is fine: the larger tiles from a few metres up (on the sample terrain, 1 to 4 % fewer
+// triangles from 5 m up, 1 % more at 1 m). The size follows from the bound alone, so the same
+// input gives the same tiles.
+static int32_t tile_cells(double bound) {
+  return bound < 2.0 ? 128 : 256;
+}
 #define MAX_THREADS 16
 
 static int32_t tile_edge(int32_t i, int32_t count, int32_t cells) {
@@ -824,8 +829,8 @@ static int merge(Tile *tiles, size_t count, GreedyMesh *out) {
 int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh *out) {
   memset(out, 0, sizeof *out);
   const int32_t w = ctx->grid_cols, h = ctx->grid_rows;
-  const int32_t tx = (w - 1 + TILE_CELLS - 1) / TILE_CELLS,
-                ty = (h - 1 + TILE_CELLS - 1) / TILE_CELLS;
+  const int32_t cells = tile_cells(bound);
+  const int32_t tx = (w - 1 + cells - 1) / cells, ty = (h - 1 + cells - 1) / cells;
   const size_t count = (size_t)tx * (size_t)ty;
   Tile *tiles = calloc(count, sizeof(Tile));
   if (tiles == NULL) return RESULT_NO_MEMORY;
