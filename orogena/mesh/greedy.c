@@ -793,10 +793,13 @@ void greedy_free(GreedyMesh *m) {
 // their own, side by side on as many threads as there are cores; their meshes do not depend on
 // how many run at once. Their borders cost triangles where the mesh is coarse, their size time
 // where it is fine: the larger tiles from a few metres up (on the sample terrain, 1 to 4 % fewer
-// triangles from 5 m up, 1 % more at 1 m). The size follows from the bound alone, so the same
-// input gives the same tiles.
-static int32_t tile_cells(double bound) {
-  return bound < 2.0 ? 128 : 256;
+// triangles from 5 m up, 1 % more at 1 m), where the area holds enough of them to keep the cores
+// busy. The size follows from the bound and the grid alone, so the same input gives the same
+// tiles.
+static int32_t tile_cells(double bound, int32_t w, int32_t h) {
+  const int64_t large = 256;
+  if (bound < 2.0 || (int64_t)(w - 1) * (h - 1) < 16 * large * large) return 128;
+  return (int32_t)large;
 }
 #define MAX_THREADS 16
 
@@ -829,7 +832,7 @@ static int merge(Tile *tiles, size_t count, GreedyMesh *out) {
 int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh *out) {
   memset(out, 0, sizeof *out);
   const int32_t w = ctx->grid_cols, h = ctx->grid_rows;
-  const int32_t cells = tile_cells(bound);
+  const int32_t cells = tile_cells(bound, w, h);
   const int32_t tx = (w - 1 + cells - 1) / cells, ty = (h - 1 + cells - 1) / cells;
   const size_t count = (size_t)tx * (size_t)ty;
   Tile *tiles = calloc(count, sizeof(Tile));
