@@ -508,7 +508,7 @@ static int star(const Work *k, int32_t e, int32_t tri[STAR_MAX], int32_t l[STAR_
 // Greedy insertion adds some corners that later ones make needless: each corner off the outline
 // goes, in the order they came, when folding it into one of its neighbours keeps every position it
 // covered within the bound. The triangles left over are marked with corner -1.
-static void decimate(Work *k) {
+static void decimate(Work *k, unsigned char *changed) {
   size_t n_points = k->points;
   int32_t *vedge = malloc((n_points ? n_points : 1) * sizeof(int32_t));
   if (vedge == NULL) {
@@ -521,7 +521,8 @@ static void decimate(Work *k) {
   int32_t tri[STAR_MAX], l[STAR_MAX], outer[STAR_MAX];
   for (size_t vi = 0; vi < n_points; vi++) {
     int32_t v = (int32_t)vi;
-    if (vedge[v] < 0) continue;
+    if (vedge[v] < 0 || !changed[v]) continue;
+    changed[v] = 0;  // tried on this star: only a change to it can let v go
     int n = star(k, vedge[v], tri, l, outer);
     if (n < 3) continue;
     int chosen = -1;
@@ -560,13 +561,15 @@ static void decimate(Work *k) {
         k->twin[3 * gone[g] + i] = -1;
       }
     vedge[v] = -1;
+    changed[u] = 1;
+    for (int i = 0; i < n; i++) changed[l[i]] = 1;
   }
   free(vedge);
 }
 
 // Folding leaves some triangles long and thin: their edges are flipped back towards Delaunay
 // where both new triangles keep the bound, in sweeps until none flips (or a few sweeps).
-static void restore_delaunay(Work *k) {
+static void restore_delaunay(Work *k, unsigned char *changed) {
   for (int sweep = 0; sweep < 4; sweep++) {
     size_t flips = 0;
     for (size_t e = 0; e < 3 * k->tris; e++) {
@@ -592,6 +595,7 @@ static void restore_delaunay(Work *k) {
       link(k, 3 * t + 2, 3 * u + 2);
       link(k, 3 * u, qb);
       link(k, 3 * u + 1, bp);
+      changed[a] = changed[b] = changed[p] = changed[q] = 1;
       flips++;
     }
     if (flips == 0) break;
@@ -747,10 +751,15 @@ static void run_tile(Tile *tile) {
   }
   if (!k.failed && rc == RESULT_OK) {
     // Twice: the flips after a first fold let more corners go in a second.
+    // A corner is tried again only when its star has changed since its last try.
+    unsigned char *changed = malloc(k.points ? k.points : 1);
+    if (changed == NULL) k.failed = 1;
+    if (changed != NULL) memset(changed, 1, k.points);
     for (int round = 0; round < 2 && !k.failed; round++) {
-      decimate(&k);
-      if (!k.failed) restore_delaunay(&k);
+      decimate(&k, changed);
+      if (!k.failed) restore_delaunay(&k, changed);
     }
+    free(changed);
     if (!k.failed) compact(&k);
   }
   if (k.failed && rc == RESULT_OK) rc = RESULT_NO_MEMORY;
