@@ -505,6 +505,27 @@ static int star(const Work *k, int32_t e, int32_t tri[STAR_MAX], int32_t l[STAR_
   return n;
 }
 
+// Whether v's own height lies beyond the bound from the fan of l[j] over the other neighbours:
+// where a fold most often fails, and far cheaper to ask than the whole star.
+static int v_exceeds(const Work *k, int32_t v, const int32_t l[], int n, int j) {
+  double *const *z = k->ctx->grid_sum;
+  const int32_t u = l[j];
+  for (int m = 1; m + 1 < n; m++) {
+    int32_t a = l[(j + m) % n], b = l[(j + m + 1) % n];
+    if (orient(k, u, a, k->px[v], k->py[v]) < 0 || orient(k, a, b, k->px[v], k->py[v]) < 0 ||
+        orient(k, b, u, k->px[v], k->py[v]) < 0)
+      continue;
+    double det = (double)orient(k, u, a, k->px[b], k->py[b]);
+    if (!(det > 0.0)) return 1;
+    double wa = (double)orient(k, b, u, k->px[v], k->py[v]) / det;
+    double wb = (double)orient(k, u, a, k->px[v], k->py[v]) / det;
+    double zu = z[k->px[u]][k->py[u]];
+    double h = zu + wa * (z[k->px[a]][k->py[a]] - zu) + wb * (z[k->px[b]][k->py[b]] - zu);
+    return fabs(z[k->px[v]][k->py[v]] - h) > k->bound * (1.0 + 1e-12);
+  }
+  return 1;  // in none of them: the fan folds over
+}
+
 // Greedy insertion adds some corners that later ones make needless: each corner off the outline
 // goes, in the order they came, when folding it into one of its neighbours keeps every position it
 // covered within the bound. The triangles left over are marked with corner -1.
@@ -528,7 +549,7 @@ static void decimate(Work *k, unsigned char *changed) {
     int chosen = -1;
     for (int j = 0; j < n && chosen < 0; j++) {
       // Folding v into l[j]: the fan from l[j] over the other neighbours.
-      int ok = 1;
+      int ok = k->gaps || !v_exceeds(k, v, l, n, j);
       for (int m = 1; m + 1 < n && ok; m++) {
         int a = (j + m) % n, b = (j + m + 1) % n;
         int32_t x[3] = {k->px[l[j]], k->px[l[a]], k->px[l[b]]};
