@@ -437,6 +437,223 @@ static void insert(Work *k, int32_t t) {
   insert_point(k, t, k->cand[t] / k->h, k->cand[t] % k->h);
 }
 
+/* ---- Decimation --------------------------------------------------------------------- */
+
+// Whether some position the triangle covers (within the clip) lies farther than BOUND from its
+// plane; stops at the first one. A degenerate or clockwise triangle always exceeds.
+static int exceeds(const ImportContext *ctx, const int32_t x[3], const int32_t y[3],
+                   const Clip *clip, double bound) {
+  double *const *z = ctx->grid_sum;
+  double vx[3] = {x[0], x[1], x[2]}, vy[3] = {y[0], y[1], y[2]};
+  double z0 = z[x[0]][y[0]], z1 = z[x[1]][y[1]], z2 = z[x[2]][y[2]];
+  double dx1 = vx[1] - vx[0], dy1 = vy[1] - vy[0], dx2 = vx[2] - vx[0], dy2 = vy[2] - vy[0];
+  double det = dx1 * dy2 - dx2 * dy1;
+  if (!(det > 0.0)) return 1;
+  double gx = ((z1 - z0) * dy2 - (z2 - z0) * dy1) / det;
+  double gy = (dx1 * (z2 - z0) - dx2 * (z1 - z0)) / det;
+  int32_t xmin = x[0], xmax = x[0];
+  for (int i = 1; i < 3; i++) {
+    if (x[i] < xmin) xmin = x[i];
+    if (x[i] > xmax) xmax = x[i];
+  }
+  if (xmin < clip->c0) xmin = clip->c0;
+  if (xmax > clip->c1) xmax = clip->c1;
+  for (int32_t c = xmin; c <= xmax; c++) {
+    int32_t lo, hi;
+    if (!column_range(vx, vy, c, &lo, &hi)) continue;
+    if (lo < clip->r0) lo = clip->r0;
+    if (hi > clip->r1) hi = clip->r1;
+    const double *zc = z[c];
+    double base = z0 + gx * (double)(c - x[0]) - gy * (double)y[0];
+    for (int32_t r = lo; r <= hi; r++)
+      if (fabs(zc[r] - (base + gy * (double)r)) > bound) return 1;
+  }
+  return 0;
+}
+
+// Whether a triangle may replace others: within the bound, and where the tile has sea, not
+// over land and sea at once (all sea is at sea level, as its corners).
+static int fits(const Work *k, const int32_t x[3], const int32_t y[3]) {
+  if (k->gaps) {
+    int32_t at;
+    int kinds = covers(k->ctx, x, y, &k->clip, &at);
+    if (kinds == (COVERS_LAND | COVERS_SEA)) return 0;
+    if (kinds == COVERS_SEA)
+      return (int64_t)(x[1] - x[0]) * (y[2] - y[0]) - (int64_t)(y[1] - y[0]) * (x[2] - x[0]) > 0;
+  }
+  return !exceeds(k->ctx, x, y, &k->clip, k->bound);
+}
+
+#define STAR_MAX 32
+
+// The triangles around corner v, counter-clockwise, from halfedge e (v -> l[0]); 0 when v lies on
+// the outline or has more neighbours than a star holds.
+static int star(const Work *k, int32_t e, int32_t tri[STAR_MAX], int32_t l[STAR_MAX],
+                int32_t outer[STAR_MAX]) {
+  int n = 0;
+  int32_t f = e;
+  do {
+    if (n == STAR_MAX) return 0;
+    int32_t t = f / 3, i = f % 3;
+    tri[n] = t;
+    l[n] = k->tv[3 * t + (i + 1) % 3];
+    outer[n] = k->twin[3 * t + (i + 1) % 3];
+    n++;
+    f = k->twin[3 * t + (i + 2) % 3];
+    if (f < 0) return 0;
+  } while (f != e);
+  return n;
+}
+
+// Whether v's own height lies beyond the bound from the fan of l[j] over the other neighbours:
+// where a fold most often fails, and far cheaper to ask than the whole star.
+static int v_exceeds(const Work *k, int32_t v, const int32_t l[], int n, int j) {
+  double *const *z = k->ctx->grid_sum;
+  const int32_t u = l[j];
+  for (int m = 1; m + 1 < n; m++) {
+    int32_t a = l[(j + m) % n], b = l[(j + m + 1) % n];
+    if (orient(k, u, a, k->px[v], k->py[v]) < 0 || orient(k, a, b, k->px[v], k->py[v]) < 0 ||
+        orient(k, b, u, k->px[v], k->py[v]) < 0)
+      continue;
+    double det = (double)orient(k, u, a, k->px[b], k->py[b]);
+    if (!(det > 0.0)) return 1;
+    double wa = (double)orient(k, b, u, k->px[v], k->py[v]) / det;
+    double wb = (double)orient(k, u, a, k->px[v], k->py[v]) / det;
+    double zu = z[k->px[u]][k->py[u]];
+    double h = zu + wa * (z[k->px[a]][k->py[a]] - zu) + wb * (z[k->px[b]][k->py[b]] - zu);
+    return fabs(z[k->px[v]][k->py[v]] - h) > k->bound * (1.0 + 1e-12);
+  }
+  return 1;  // in none of them: the fan folds over
+}
+
+// Greedy insertion adds some corners that later ones make needless: each corner off the outline
+// goes, in the order they came, when folding it into one of its neighbours keeps every position it
+// covered within the bound. The triangles left over are marked with corner -1.
+static void decimate(Work *k, unsigned char *changed) {
+  size_t n_points = k->points;
+  int32_t *vedge = malloc((n_points ? n_points : 1) * sizeof(int32_t));
+  if (vedge == NULL) {
+    k->failed = 1;
+    return;
+  }
+  for (size_t v = 0; v < n_points; v++) vedge[v] = -1;
+  for (size_t e = 0; e < 3 * k->tris; e++)
+    if (k->tv[e] >= 0) vedge[k->tv[e]] = (int32_t)e;
+  int32_t tri[STAR_MAX], l[STAR_MAX], outer[STAR_MAX];
+  for (size_t vi = 0; vi < n_points; vi++) {
+    int32_t v = (int32_t)vi;
+    if (vedge[v] < 0 || !changed[v]) continue;
+    changed[v] = 0;  // tried on this star: only a change to it can let v go
+    int n = star(k, vedge[v], tri, l, outer);
+    if (n < 3) continue;
+    int chosen = -1;
+    for (int j = 0; j < n && chosen < 0; j++) {
+      // Folding v into l[j]: the fan from l[j] over the other neighbours.
+      int ok = k->gaps || !v_exceeds(k, v, l, n, j);
+      for (int m = 1; m + 1 < n && ok; m++) {
+        int a = (j + m) % n, b = (j + m + 1) % n;
+        int32_t x[3] = {k->px[l[j]], k->px[l[a]], k->px[l[b]]};
+        int32_t y[3] = {k->py[l[j]], k->py[l[a]], k->py[l[b]]};
+        ok = fits(k, x, y);
+      }
+      if (ok) chosen = j;
+    }
+    if (chosen < 0) continue;
+    int32_t u = l[chosen];
+    // tri[i] holds (v, l[i], l[i + 1]); those of i = chosen - 1 and chosen go.
+    int32_t prev = outer[chosen];  // l[chosen + 1] -> u, outside the star
+    for (int m = 1; m + 1 < n; m++) {
+      int a = (chosen + m) % n, b = (chosen + m + 1) % n;
+      int32_t t = tri[a];
+      set_triangle(k, t, u, l[a], l[b]);
+      // prev runs l[a] -> u
+      link(k, 3 * t, prev);
+      link(k, 3 * t + 1, outer[a]);
+      prev = 3 * t + 2;
+      vedge[u] = 3 * t;
+      vedge[l[a]] = 3 * t + 1;
+      vedge[l[b]] = 3 * t + 2;
+    }
+    link(k, prev, outer[(chosen + n - 1) % n]);
+    int32_t gone[2] = {tri[(chosen + n - 1) % n], tri[chosen]};
+    for (int g = 0; g < 2; g++)
+      for (int i = 0; i < 3; i++) {
+        k->tv[3 * gone[g] + i] = -1;
+        k->twin[3 * gone[g] + i] = -1;
+      }
+    vedge[v] = -1;
+    changed[u] = 1;
+    for (int i = 0; i < n; i++) changed[l[i]] = 1;
+  }
+  free(vedge);
+}
+
+// Folding leaves some triangles long and thin: their edges are flipped back towards Delaunay
+// where both new triangles keep the bound, in sweeps until none flips (or a few sweeps).
+static void restore_delaunay(Work *k, unsigned char *changed) {
+  for (int sweep = 0; sweep < 4; sweep++) {
+    size_t flips = 0;
+    for (size_t e = 0; e < 3 * k->tris; e++) {
+      int32_t t = (int32_t)(e / 3), ei = (int32_t)(e % 3);
+      int32_t f = k->twin[e];
+      if (k->tv[3 * t] < 0 || f < 0 || f < (int32_t)e) continue;
+      int32_t u = f / 3, fi = f % 3;
+      int32_t a = k->tv[3 * t + ei], b = k->tv[3 * t + (ei + 1) % 3],
+              p = k->tv[3 * t + (ei + 2) % 3];
+      int32_t q = k->tv[3 * u + (fi + 2) % 3];
+      if (in_circle(k, a, b, p, q) <= 0) continue;
+      if (orient(k, p, a, k->px[q], k->py[q]) <= 0 || orient(k, q, b, k->px[p], k->py[p]) <= 0)
+        continue;
+      int32_t x0[3] = {k->px[p], k->px[a], k->px[q]}, y0[3] = {k->py[p], k->py[a], k->py[q]};
+      int32_t x1[3] = {k->px[q], k->px[b], k->px[p]}, y1[3] = {k->py[q], k->py[b], k->py[p]};
+      if (!fits(k, x0, y0) || !fits(k, x1, y1)) continue;
+      int32_t bp = k->twin[3 * t + (ei + 1) % 3], pa = k->twin[3 * t + (ei + 2) % 3];
+      int32_t aq = k->twin[3 * u + (fi + 1) % 3], qb = k->twin[3 * u + (fi + 2) % 3];
+      set_triangle(k, t, p, a, q);
+      set_triangle(k, u, q, b, p);
+      link(k, 3 * t, pa);
+      link(k, 3 * t + 1, aq);
+      link(k, 3 * t + 2, 3 * u + 2);
+      link(k, 3 * u, qb);
+      link(k, 3 * u + 1, bp);
+      changed[a] = changed[b] = changed[p] = changed[q] = 1;
+      flips++;
+    }
+    if (flips == 0) break;
+  }
+}
+
+// Drops the triangles marked gone and the corners no triangle uses, keeping the order of both.
+static void compact(Work *k) {
+  int32_t *map = malloc((k->points ? k->points : 1) * sizeof(int32_t));
+  if (map == NULL) {
+    k->failed = 1;
+    return;
+  }
+  for (size_t v = 0; v < k->points; v++) map[v] = -1;
+  size_t tris = 0;
+  for (size_t t = 0; t < k->tris; t++) {
+    if (k->tv[3 * t] < 0) continue;
+    for (int i = 0; i < 3; i++) {
+      k->tv[3 * tris + (size_t)i] = k->tv[3 * t + (size_t)i];
+      map[k->tv[3 * t + (size_t)i]] = 0;
+    }
+    tris++;
+  }
+  size_t points = 0;
+  for (size_t v = 0; v < k->points; v++) {
+    if (map[v] < 0) continue;
+    map[v] = (int32_t)points;
+    k->px[points] = k->px[v];
+    k->py[points] = k->py[v];
+    points++;
+  }
+  for (size_t e = 0; e < 3 * tris; e++) k->tv[e] = map[k->tv[e]];
+  k->tris = tris;
+  k->points = points;
+  free(map);
+}
+
 /* ---- Tile borders -------------------------------------------------------------------- */
 
 // A border between tiles is refined on its own, as a line: both tiles then take the same
@@ -553,6 +770,19 @@ static void run_tile(Tile *tile) {
     insert(&k, k.heap[0]);
     for (size_t i = 0; i < k.pending_len && !k.failed; i++) scan(&k, k.pending[i]);
   }
+  if (!k.failed && rc == RESULT_OK) {
+    // Twice: the flips after a first fold let more corners go in a second.
+    // A corner is tried again only when its star has changed since its last try.
+    unsigned char *changed = malloc(k.points ? k.points : 1);
+    if (changed == NULL) k.failed = 1;
+    if (changed != NULL) memset(changed, 1, k.points);
+    for (int round = 0; round < 2 && !k.failed; round++) {
+      decimate(&k, changed);
+      if (!k.failed) restore_delaunay(&k, changed);
+    }
+    free(changed);
+    if (!k.failed) compact(&k);
+  }
   if (k.failed && rc == RESULT_OK) rc = RESULT_NO_MEMORY;
   free(k.twin);
   free(k.cand);
@@ -589,10 +819,18 @@ void greedy_free(GreedyMesh *m) {
   memset(m, 0, sizeof *m);
 }
 
-// Tiles of about this many cells a side (at most: the cells are shared out evenly) are triangulated
-// on their own, side by side on as many threads as there are cores; their meshes do not depend on
-// how many run at once.
-#define TILE_CELLS 128
+// Tiles of at most so many cells a side (the cells are shared out evenly) are triangulated on
+// their own, side by side on as many threads as there are cores; their meshes do not depend on
+// how many run at once. Their borders cost triangles where the mesh is coarse, their size time
+// where it is fine: the larger tiles from a few metres up (on the sample terrain, 1 to 4 % fewer
+// triangles from 5 m up, 1 % more at 1 m), where the area holds enough of them to keep the cores
+// busy. The size follows from the bound and the grid alone, so the same input gives the same
+// tiles.
+static int32_t tile_cells(double bound, int32_t w, int32_t h) {
+  const int64_t large = 256;
+  if (bound < 2.0 || (int64_t)(w - 1) * (h - 1) < 16 * large * large) return 128;
+  return (int32_t)large;
+}
 #define MAX_THREADS 16
 
 static int32_t tile_edge(int32_t i, int32_t count, int32_t cells) {
@@ -624,8 +862,8 @@ static int merge(Tile *tiles, size_t count, GreedyMesh *out) {
 int greedy_triangulate(ImportContext *ctx, double bound, int threads, GreedyMesh *out) {
   memset(out, 0, sizeof *out);
   const int32_t w = ctx->grid_cols, h = ctx->grid_rows;
-  const int32_t tx = (w - 1 + TILE_CELLS - 1) / TILE_CELLS,
-                ty = (h - 1 + TILE_CELLS - 1) / TILE_CELLS;
+  const int32_t cells = tile_cells(bound, w, h);
+  const int32_t tx = (w - 1 + cells - 1) / cells, ty = (h - 1 + cells - 1) / cells;
   const size_t count = (size_t)tx * (size_t)ty;
   Tile *tiles = calloc(count, sizeof(Tile));
   if (tiles == NULL) return RESULT_NO_MEMORY;

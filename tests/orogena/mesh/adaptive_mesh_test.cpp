@@ -202,7 +202,8 @@ TEST(AdaptiveMesh, StaysWithinTheBoundAndCoversTheCells) {
       {"fractal noise", 150, 111, fractal, 5.0, 1},
       {"fractal noise, tight", 70, 90, fractal, 0.5, 1},
       {"fractal noise, loose", 129, 129, fractal, 100.0, 1},
-      // Beyond 128 cells a side the area is triangulated in tiles that must meet.
+      // Beyond 128 or 256 cells a side (by the bound and the grid) the area is triangulated in
+      // tiles that must meet.
       {"fractal noise in tiles", 2300, 140, fractal, 8.0, 1},
       {"island in tiles, sea polygon on", 1100, 1030,
        [&](int c, int r) {
