@@ -29,15 +29,20 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
   -DOROGENA_LINUX_BIN="$PWD/build/bin" >/dev/null
 cmake --build build-win -j"$jobs"
 echo "== Windows tests (Wine)"
-# One Wine prefix for the run (in the build folder), made afresh once before the tests: each
-# test's Wine start is then quick.
+# One Wine prefix for the run (in the build folder), made afresh once before the tests. Inside
+# the test run's display a persistent Wine server and the prefix's services are started first,
+# so that the tests that start at once all find them running instead of racing to start them.
 export WINEPREFIX="$PWD/build-win/wine-prefix" WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-# Its processes go: started again inside the test run, they take the run's display.
 /usr/lib/wine/wineserver -k || true
-run_ctest build-win
-/usr/lib/wine/wineserver -k || true
+(cd build-win && xvfb-run -a -n $((100 + ($$ + 400) % 800)) -s "-screen 0 1280x1024x24" sh -c '
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1
+  ctest --output-on-failure -j"$1" --timeout 600
+  status=$?
+  /usr/lib/wine/wineserver -k
+  exit $status' windows-tests "$jobs")
 unset WINEPREFIX
 
 echo "== build with sanitizers"
