@@ -61,7 +61,8 @@ target_link_options(platform_core PRIVATE
 # The C code of the readers calls pread and friends: declared for every consumer.
 target_compile_options(platform_core PUBLIC
   "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_io.h")
-add_library(platform_drive STATIC ${win_platform}/drive_info.cpp)
+add_library(platform_drive STATIC ${win_platform}/drive_info.cpp
+            ${CMAKE_SOURCE_DIR}/platform/drive_dispatch.cpp)
 target_link_libraries(platform_drive PUBLIC platform_core)
 add_library(platform INTERFACE)
 target_link_libraries(platform INTERFACE platform_core platform_drive)

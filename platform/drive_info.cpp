@@ -19,8 +19,6 @@
 
 namespace {
 
-platform_drive_info_source g_source = {nullptr, nullptr, nullptr, nullptr};
-
 struct MountEntry {
   std::string mount_point;
   std::string fs_type;
@@ -194,37 +192,8 @@ int system_list_volumes(platform_volume *volumes, int max) {
 
 }  // namespace
 
-extern "C" void platform_set_drive_info_source(const platform_drive_info_source *source) {
-  if (source == nullptr) {
-    g_source = platform_drive_info_source{nullptr, nullptr, nullptr, nullptr};
-  } else {
-    g_source = *source;
-  }
-}
-
 extern "C" const platform_drive_info_source *platform_system_drive_info(void) {
   static const platform_drive_info_source system = {system_mount_root, system_drive_type,
                                                     system_volume_label, system_list_volumes};
   return &system;
-}
-
-extern "C" int platform_mount_root(const char *path, char *root, size_t size) {
-  if (g_source.mount_root != nullptr) return g_source.mount_root(path, root, size);
-  return system_mount_root(path, root, size);
-}
-
-extern "C" int platform_get_drive_type(const char *root) {
-  if (g_source.drive_type != nullptr) return g_source.drive_type(root);
-  return system_drive_type(root);
-}
-
-extern "C" int platform_list_volumes(platform_volume *volumes, int max) {
-  if (volumes == nullptr || max <= 0) return 0;
-  if (g_source.list_volumes != nullptr) return g_source.list_volumes(volumes, max);
-  return system_list_volumes(volumes, max);
-}
-
-extern "C" int platform_get_volume_label(const char *root, char *label, size_t size) {
-  if (g_source.volume_label != nullptr) return g_source.volume_label(root, label, size);
-  return system_volume_label(root, label, size);
 }
