@@ -115,48 +115,58 @@ bool add_positions(const HostMesh &mesh, const double centre[3], tinygltf::Model
   return true;
 }
 
+/* A per-point float attribute of `width` components: room for it in the buffer, filled by
+ * the caller through the pointer returned, then its view and accessor once `finish` is called. */
+struct FloatAttribute {
+  tinygltf::Model *model;
+  std::size_t points, width, offset = 0;
+  float *data;
+  FloatAttribute(tinygltf::Model *m, std::size_t n, std::size_t w)
+      : model(m),
+        points(n),
+        width(w),
+        data(reinterpret_cast<float *>(grow(m, n * w * 4, &offset))) {}
+  int finish() const {
+    int view = add_view(model, offset, points * width * 4, TINYGLTF_TARGET_ARRAY_BUFFER);
+    return add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points,
+                        width == 2 ? TINYGLTF_TYPE_VEC2 : TINYGLTF_TYPE_VEC3);
+  }
+};
+
 /* NORMAL: smooth, unit length. */
 void add_normals(const HostMesh &mesh, tinygltf::Model *model, Attributes *attributes) {
   const std::size_t points = mesh.point_count();
   std::vector<float> n = smooth_normals(mesh);
-  std::size_t offset = 0;
-  std::memcpy(grow(model, points * 12, &offset), n.data(), points * 12);
-  int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
-  (*attributes)["NORMAL"] =
-      add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC3);
+  FloatAttribute normals(model, points, 3);
+  std::memcpy(normals.data, n.data(), points * 12);
+  (*attributes)["NORMAL"] = normals.finish();
 }
 
 /* COLOR_0: linear, as glTF defines it; points without a colour are white. */
 void add_colours(const HostMesh &mesh, const VertexMap &rgb, tinygltf::Model *model,
                  Attributes *attributes) {
   const std::size_t points = mesh.point_count();
-  std::size_t offset = 0;
-  float *out = reinterpret_cast<float *>(grow(model, points * 12, &offset));
+  FloatAttribute colours(model, points, 3);
   for (std::size_t p = 0; p < points; p++) {
     float c[4];
     if (!rgb.get(static_cast<std::uint32_t>(p), c)) c[0] = c[1] = c[2] = 1.0f;
-    for (int k = 0; k < 3; k++) out[3 * p + k] = srgb_to_linear(c[k]);
+    for (int k = 0; k < 3; k++) colours.data[3 * p + k] = srgb_to_linear(c[k]);
   }
-  int view = add_view(model, offset, points * 12, TINYGLTF_TARGET_ARRAY_BUFFER);
-  (*attributes)["COLOR_0"] =
-      add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC3);
+  (*attributes)["COLOR_0"] = colours.finish();
 }
 
 /* TEXCOORD_0: glTF counts v from the top of the image, the map from the bottom. */
 void add_uvs(const HostMesh &mesh, const VertexMap &uv, tinygltf::Model *model,
              Attributes *attributes) {
   const std::size_t points = mesh.point_count();
-  std::size_t offset = 0;
-  float *out = reinterpret_cast<float *>(grow(model, points * 8, &offset));
+  FloatAttribute uvs(model, points, 2);
   for (std::size_t p = 0; p < points; p++) {
     float t[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (!uv.get(static_cast<std::uint32_t>(p), t)) t[0] = t[1] = 0.0f;
-    out[2 * p] = t[0];
-    out[2 * p + 1] = 1.0f - t[1];
+    uvs.data[2 * p] = t[0];
+    uvs.data[2 * p + 1] = 1.0f - t[1];
   }
-  int view = add_view(model, offset, points * 8, TINYGLTF_TARGET_ARRAY_BUFFER);
-  (*attributes)["TEXCOORD_0"] =
-      add_accessor(model, view, 0, TINYGLTF_COMPONENT_TYPE_FLOAT, points, TINYGLTF_TYPE_VEC2);
+  (*attributes)["TEXCOORD_0"] = uvs.finish();
 }
 
 /* The triangle indices, one run per surface, in one view: the view, and where each surface's
